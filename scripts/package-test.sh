@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the Debian packages as a distribution would (Debian's hardening flags, CPack's DEB
+# generator), checks them with lintian, installs them with apt-get, starts the installed program
+# from its launcher inside a private test network with a simulated device beside it, checks that
+# the device is listed, and removes the packages again.
+#
+#   scripts/package-test.sh [BUILD_DIR]      (default: build/package)
+#
+# Needs root, and changes the machine: it installs the packages netlocus and netlocus-devsim
+# system-wide for the length of the run (a CI machine is disposable). Packages of the same names
+# installed before the run are removed by it as well.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build/package"}
+cd "$root"
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "package-test.sh: needs root (it installs the packages and builds private networks)" >&2
+    exit 2
+fi
+
+stage "dependencies"
+scripts/setup-deps.sh
+
+stage "build with Debian's flags"
+# The flags Debian builds its packages with, hardening included (lintian checks for it).
+# Given on the command line, so that they hold for a build directory configured before too.
+# Warnings do not stop a package build (the development builds keep -Werror).
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+    -DNETLOCUS_BUILD_BENCH=OFF -DNETLOCUS_WERROR=OFF \
+    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+cmake --build "$build" --parallel "$(nproc)"
+
+stage "packages"
+rm -f "$build"/netlocus_*.deb "$build"/netlocus-devsim_*.deb
+(cd "$build" && cpack -G DEB)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+packages=("$build/netlocus_${version}_${arch}.deb" "$build/netlocus-devsim_${version}_${arch}.deb")
+ls -l "${packages[@]}"
+
+stage "lintian"
+# Errors and warnings fail the run; infos are shown. The packages are clean, infos included,
+# without any override.
+# Lintian advises against unpacking packages as root, so it reads copies as nobody.
+inspection=$(mktemp -d)
+cp "${packages[@]}" "$inspection"
+chmod -R a+rX "$inspection"
+status=0
+(cd "$inspection" && runuser -u nobody -- lintian --fail-on error,warning --display-info \
+    --show-overrides ./*.deb) || status=$?
+rm -rf "$inspection"
+[ "$status" -eq 0 ] || exit "$status"
+
+stage "install"
+removePackages() {
+    apt-get -o DPkg::Lock::Timeout=300 purge -y -qq netlocus netlocus-devsim >/dev/null || true
+}
+trap removePackages EXIT
+export DEBIAN_FRONTEND=noninteractive
+(cd "$build" && apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+    "./netlocus_${version}_${arch}.deb" "./netlocus-devsim_${version}_${arch}.deb")
+dpkg-query -W netlocus netlocus-devsim
+
+stage "the installed program finds the simulated devices"
+PYTHONDONTWRITEBYTECODE=1 tests/netns/netns-run.sh --topology=lan \
+    /usr/bin/python3 tests/packaging/installed_program_test.py \
+    --screenshot "$build/installed-program.png"
+
+stage "remove"
+removePackages
+trap - EXIT
+if dpkg-query -W -f='${Status}\n' netlocus netlocus-devsim 2>/dev/null | grep -q 'ok installed'; then
+    echo "package-test.sh: the packages are still installed after the removal" >&2
+    exit 1
+fi
+echo "package-test.sh: all passed"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, everything that building, running and testing Netlocus needs.
+# Does nothing when every package is already there; needs root otherwise.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
+    # run and test: private networks, a display, fonts, accessibility, the desktop's open action
+    iproute2 procps xvfb xauth x11-utils xdotool openbox imagemagick
+    # Liberation Sans stands in for the buttons' Arial (fontconfig aliases it) and covers the
+    # Latin and Cyrillic captions; Noto CJK gives the Chinese ones their glyphs.
+    fonts-liberation fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+    at-spi2-core dbus-x11 python3-pyatspi python3-gi xdg-utils python3-xlib
+    # packaging
+    dpkg-dev fakeroot file desktop-file-utils appstream lintian librsvg2-bin man-db
+    libglib2.0-bin  # gio, which starts the installed program from its launcher
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "setup-deps.sh: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup-deps.sh: run as root to install them" >&2
+    exit 1
+fi
+echo "setup-deps.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

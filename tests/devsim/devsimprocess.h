@@ -1,0 +1,42 @@
+// netlocus-devsim run as a child process in the harness's device namespace, with its standard
+// output and error captured. The process is ended (by its PID) when the object goes.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace netlocus::test {
+
+class DevsimProcess {
+public:
+    // Starts "ip netns exec <device namespace> netlocus-devsim ARGS...".
+    explicit DevsimProcess(const std::vector<std::string>& arguments);
+    ~DevsimProcess();
+    DevsimProcess(const DevsimProcess&) = delete;
+    DevsimProcess& operator=(const DevsimProcess&) = delete;
+
+    // Reads output until a line of standard output starts with `prefix`; false after `limit`.
+    bool waitForLine(const std::string& prefix,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits for the process to end; its exit status, or nothing after `limit`.
+    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // Every complete line of standard output so far / all of standard error so far.
+    std::vector<std::string> lines();
+    std::string errors();
+
+private:
+    void readAvailable(std::chrono::milliseconds limit);
+
+    pid_t m_pid = -1;
+    int m_output = -1;
+    int m_error = -1;
+    std::string m_outputText;
+    std::string m_errorText;
+    std::optional<int> m_status;
+};
+
+} // namespace netlocus::test

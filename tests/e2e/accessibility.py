@@ -1,0 +1,112 @@
+"""Reads a running program's windows over AT-SPI, the way a screen reader sees them.
+
+snapshot() reads the whole tree of one application in one pass and returns plain values, so a
+test can look at it at leisure without going back to the bus. Import this only inside an open
+Desktop: the AT-SPI library finds the accessibility bus from the environment at first use.
+"""
+
+from dataclasses import dataclass
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# A program that has just gone away must not stall a test for D-Bus's default 25 s.
+Atspi.set_timeout(3000, 15000)
+
+
+@dataclass(frozen=True)
+class Node:
+    role: str  # AT-SPI's role name: "frame", "push button", "list", "list item", ...
+    name: str
+    box: tuple  # (x, y, width, height) on the screen
+    children: tuple
+
+    def find(self, role):
+        """Every node of the given role at or below this one, in reading order."""
+        found = [self] if self.role == role else []
+        for child in self.children:
+            found.extend(child.find(role))
+        return found
+
+
+def _read(accessible, depth=0):
+    if depth > 32:
+        raise AssertionError("accessibility tree deeper than 32 levels: a cycle?")
+    extents = accessible.get_extents(Atspi.CoordType.SCREEN)
+    children = []
+    for index in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(index)
+        if child is not None:
+            children.append(_read(child, depth + 1))
+    return Node(accessible.get_role_name(), accessible.get_name() or "",
+                (extents.x, extents.y, extents.width, extents.height), tuple(children))
+
+
+def _application(pid):
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        try:
+            if application is not None and application.get_process_id() == pid:
+                return application
+        except GLib.Error:
+            continue  # an application that has just left the bus
+    return None
+
+
+def snapshot(pid):
+    """The accessible tree of the program with this PID (its windows as children), or None
+    while it is not on the accessibility bus."""
+    application = _application(pid)
+    if application is None:
+        return None
+    application.clear_cache()
+    try:
+        return _read(application)
+    except GLib.Error:
+        return None
+
+
+def _find(accessible, role, name=None, depth=0):
+    if accessible.get_role_name() == role and name in (None, accessible.get_name()):
+        return accessible
+    if accessible.get_role_name() == "list" and role != "list item":
+        return None  # a flooded list has many entries, and none of them holds a control
+    if depth < 32:
+        for index in range(accessible.get_child_count()):
+            child = accessible.get_child_at_index(index)
+            found = child is not None and _find(child, role, name, depth + 1)
+            if found:
+                return found
+    return None
+
+
+def _first(pid, role, name=None):
+    application = _application(pid)
+    if application is None:
+        return None
+    application.clear_cache()
+    try:
+        return _find(application, role, name)
+    except GLib.Error:
+        return None
+
+
+def box(pid, role, name):
+    """The screen area (x, y, width, height) of the first node with this role and name, found
+    without reading the list's entries unless an entry is asked for; None if there is none."""
+    node = _first(pid, role, name)
+    if node is None:
+        return None
+    extents = node.get_extents(Atspi.CoordType.SCREEN)
+    return (extents.x, extents.y, extents.width, extents.height)
+
+
+def child_count(pid, role):
+    """How many children the first node of this role has, read without visiting them, or None
+    when there is no such node."""
+    node = _first(pid, role)
+    return None if node is None else node.get_child_count()

@@ -1,0 +1,80 @@
+"""The X side of an end-to-end run: a program's top-level windows, real pointer and keyboard
+input (through the XTEST extension, as xdotool sends it), close requests as a taskbar sends
+them, and screenshots. Use it inside an open Desktop, which points DISPLAY at its server."""
+
+import subprocess
+
+from Xlib import X, display, error, protocol
+
+
+class Screen:
+    def __init__(self):
+        self._display = display.Display()
+        self._root = self._display.screen().root
+        self._atom = self._display.intern_atom
+
+    def close(self):
+        self._display.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def windows_of(self, pid):
+        """The mapped top-level windows of the process with this PID, each as (window, title)."""
+        found = []
+        for window in self._top_levels():
+            try:
+                owner = window.get_full_property(self._atom("_NET_WM_PID"), X.AnyPropertyType)
+                if not owner or owner.value[0] != pid:
+                    continue
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+                name = window.get_full_property(self._atom("_NET_WM_NAME"), X.AnyPropertyType)
+                title = name.value.decode("utf-8", "replace") if name else ""
+            except error.BadWindow:
+                continue  # gone while we looked
+            found.append((window, title))
+        return found
+
+    def request_close(self, window):
+        """Asks the window manager to close the window, as a taskbar's close command does; the
+        window manager passes it on to the program as WM_DELETE_WINDOW."""
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self._atom("_NET_CLOSE_WINDOW"),
+            data=(32, [X.CurrentTime, 2, 0, 0, 0]))  # 2: the request comes from a pager
+        mask = X.SubstructureRedirectMask | X.SubstructureNotifyMask
+        self._root.send_event(event, event_mask=mask)
+        # A round trip, not just a flush: a request still in flight when the connection closes
+        # right afterwards is sometimes dropped.
+        self._display.sync()
+
+    def _top_levels(self):
+        # With a window manager, its client list names exactly the managed top-level windows;
+        # without one, they are the children of the root window.
+        clients = self._root.get_full_property(self._atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
+        if clients:
+            return [self._display.create_resource_object("window", w) for w in clients.value]
+        return self._root.query_tree().children
+
+
+def click(x, y, button=1):
+    """Moves the pointer to (x, y) on the screen and clicks there with real input events."""
+    # No --sync: this xdotool waits for a motion that never comes when the pointer is already
+    # there. The server handles the move before the click anyway, since both come in order.
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)],
+                   check=True, timeout=10)
+
+
+def key(combination):
+    """Types a key combination such as "alt+F4" or "Return" into the focused window."""
+    subprocess.run(["xdotool", "key", combination], check=True, timeout=10)
+
+
+def screenshot(path, window=None):
+    """Writes the screen, or one window of it with the window manager's frame, to a PNG file."""
+    target = ["-frame", "-window", hex(window.id)] if window else ["-window", "root"]
+    subprocess.run(["import", *target, path], check=True, timeout=30)

@@ -1,0 +1,65 @@
+"""End to end: only one holder of the discovery port finds devices. A program that cannot bind
+it comes up with an empty list and says nothing; a second copy is such a program."""
+
+import socket
+
+import support
+from devices import Devices
+from desktop import wait_until
+from program import WINDOW_TIMEOUT, Netlocus
+
+LABEL = "192.0.2.3 [KNX Hubline Server 1.0]"
+OBSERVATION = 1.0  # how long "nothing happens" is watched; replies here take milliseconds
+
+
+class DiscoveryPort(support.DesktopTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.device = Devices(cls.desktop, "knx-device", "--kind", "knx", "--detail", "1.0",
+                             "--bind", "192.0.2.3")
+
+    def start(self):
+        program = Netlocus(self.desktop)
+        self.addCleanup(program.end)
+        program.window()
+        return program
+
+    def assert_quiet_and_empty(self, program):
+        """The window is up, alone, with an empty list, and no probe left the host."""
+        heard = len(self.device.received())
+        support.assert_stays(
+            lambda: program.labels() == [] and len(self.device.received()) == heard,
+            OBSERVATION, "an empty list and no probe")
+        tree = program.tree()
+        self.assertEqual([(w.role, w.name) for w in tree.children], [("frame", "Netlocus")],
+                         "a second window (a message?) is open")
+        wait_until(lambda: program.x_windows() == ["Netlocus"], WINDOW_TIMEOUT,
+                   f"the window alone on the screen, not {program.x_windows()}")
+
+    def test_port_held_by_another_program(self):
+        holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        holder.bind(("0.0.0.0", 2198))
+        with holder:
+            program = self.start()
+            self.assert_quiet_and_empty(program)
+        # Once the port is free, the next search opens it and finds the device.
+        program.click("push button", "Search . . .")
+        program.wait_for_labels([LABEL])
+
+    def test_second_copy_beside_the_first(self):
+        first = self.start()
+        first.wait_for_labels([LABEL])
+        second = self.start()
+        self.assert_quiet_and_empty(second)
+        self.assertEqual(first.labels(), [LABEL])
+
+        second.click("push button", "Exit")
+        self.assertEqual(second.wait_exit(support.CLOSE_BOUND * 5), 0, second.log())
+        self.assertEqual(first.labels(), [LABEL])
+        first.click("push button", "Exit")
+        self.assertEqual(first.wait_exit(support.CLOSE_BOUND * 5), 0, first.log())
+
+
+if __name__ == "__main__":
+    support.main()

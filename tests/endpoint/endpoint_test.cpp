@@ -1,0 +1,295 @@
+// The endpoint on real sockets, between the harness's host namespace (this process) and its
+// device namespace.
+#include "endpointharness.h"
+#include "probes.h"
+#include "reply.h"
+#include "testnetwork.h"
+#include "testsocket.h"
+
+#include <atomic>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+
+namespace netlocus::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Kind = EndpointEvent::Kind;
+
+constexpr const char* hostIPv4 = "192.0.2.1";
+constexpr const char* hostIPv6 = "2001:db8::1";
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+class EndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
+    }
+};
+
+TEST_F(EndpointTest, SearchBroadcastsBothProbesFromPort2198InOrderAndRejectsItsOwnEcho) {
+    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
+    EndpointHarness harness;
+    ASSERT_TRUE(harness.search());
+    // A marker after the probes shows that each probe went out once, by the route.
+    harness.endpoint().Broadcast(u"end", discoveryPort);
+
+    std::vector<TestSocket::Datagram> received;
+    while (auto datagram = device.receive()) {
+        received.push_back(*datagram);
+        if (datagram->text() == "end")
+            break;
+    }
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].text(), "Searching olts\n");
+    EXPECT_EQ(received[1].text(), "Searching osls\n");
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(received[i].data.size(), 15u);
+        EXPECT_EQ(received[i].sender, "192.0.2.1:2198");
+        EXPECT_EQ(received[i].destination, "255.255.255.255");
+    }
+
+    // The endpoint hears its own broadcasts, and the reply handler makes nothing of them.
+    ASSERT_TRUE(harness.waitForEvents(3));
+    for (const EndpointEvent& event : harness.events()) {
+        ASSERT_EQ(event.kind, Kind::Read);
+        EXPECT_EQ(event.peerIP, u"192.0.2.1");
+        EXPECT_EQ(event.peerPort, discoveryPort);
+    }
+    EXPECT_EQ(harness.events()[0].data, bytes("Searching olts\n"));
+    EXPECT_EQ(harness.events()[1].data, bytes("Searching osls\n"));
+    EXPECT_EQ(handleReply(harness.events()[0].data, harness.events()[0].peerIP), std::nullopt);
+    EXPECT_EQ(handleReply(harness.events()[1].data, harness.events()[1].peerIP), std::nullopt);
+}
+
+TEST_F(EndpointTest, BroadcastSendsSevenBitAsciiWithQuestionMarksAboveU007F) {
+    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
+    EndpointHarness harness;
+    ASSERT_TRUE(harness.search());
+    harness.endpoint().Broadcast(u"a\u00e9b\u20ac\U0001F600c", discoveryPort);
+    std::optional<TestSocket::Datagram> last;
+    for (int i = 0; i < 3; ++i)
+        last = device.receive();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->text(), "a?b??c");
+}
+
+TEST_F(EndpointTest, RepliesFromDevicesReachTheHandlerOnTheUiThreadWithTheSender) {
+    struct Case {
+        const char* device;
+        const char* to;
+        std::u16string peerIP;
+        TIdIPVersion version;
+    };
+    const Case cases[] = {
+        {"192.0.2.3", hostIPv4, u"192.0.2.3", TIdIPVersion::Id_IPv4},
+        {"2001:db8::2", hostIPv6, u"2001:DB8:0:0:0:0:0:2", TIdIPVersion::Id_IPv6},
+    };
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    ASSERT_EQ(harness.endpoint().Bindings().size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const std::size_t before = harness.events().size();
+        TestSocket device = TestSocket::inDeviceNamespace(c.device, 40000);
+        device.sendTo(c.to, discoveryPort, "Here I am\nSL 1.4");
+        ASSERT_TRUE(harness.waitForEvents(before + 1));
+        const EndpointEvent& event = harness.events().back();
+        ASSERT_EQ(event.kind, Kind::Read);
+        EXPECT_EQ(event.thread, std::this_thread::get_id());
+        EXPECT_EQ(event.peerIP, c.peerIP);
+        EXPECT_EQ(event.peerPort, 40000);
+        EXPECT_EQ(event.ipVersion, c.version);
+        const auto entry = handleReply(event.data, event.peerIP);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->label, c.peerIP + u" [Orvel-Speakline 1.4]");
+        EXPECT_EQ(entry->kind, DeviceKind::VoiceControl);
+    }
+}
+
+// Every datagram gives one read event with exactly its bytes, or (larger than 8192 bytes) one
+// error event and no read; either way the next datagram is delivered as usual.
+TEST_F(EndpointTest, DeliversDatagramsUpTo8192BytesWholeAndReportsLargerOnesAsErrors) {
+    const std::size_t sizes[] = {0, 8193, 8192, 65507, 1, 9000, 15};
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    TestSocket device = TestSocket::inDeviceNamespace("192.0.2.4", discoveryPort);
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> datagram(size);
+        for (std::size_t i = 0; i < size; ++i)
+            datagram[i] = static_cast<std::uint8_t>(i * 7 + size);
+        device.sendTo(hostIPv4, discoveryPort, datagram);
+        sent.push_back(std::move(datagram));
+    }
+    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
+    ASSERT_EQ(harness.events().size(), std::size(sizes));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const EndpointEvent& event = harness.events()[i];
+        if (sizes[i] <= 8192) {
+            ASSERT_EQ(event.kind, Kind::Read);
+            EXPECT_EQ(event.data, sent[i]);
+            EXPECT_EQ(event.peerIP, u"192.0.2.4");
+        } else {
+            ASSERT_EQ(event.kind, Kind::Error);
+            EXPECT_THAT(event.message, HasSubstr(std::to_string(sizes[i])));
+            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
+        }
+        EXPECT_EQ(event.thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks) {
+    EndpointHarness harness;
+    std::vector<DeviceEntry> entries;
+    harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
+        if (auto entry = handleReply(data, binding.PeerIP))
+            entries.push_back(*entry);
+    };
+    harness.endpoint().SetActive(true);
+    TestSocket device = TestSocket::inDeviceNamespace("192.0.2.5", discoveryPort);
+    device.sendTo(hostIPv4, discoveryPort, "Here I am # abc-1.0\nKNX x");
+    device.sendTo(hostIPv4, discoveryPort, "Here I am # 7-1.0\nKNX 2.1 beta");
+    ASSERT_TRUE(harness.waitForEvents(2));
+    ASSERT_EQ(harness.events()[0].kind, Kind::Error);
+    EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::ReplyRejected");
+    EXPECT_EQ(harness.events()[1].kind, Kind::Read);
+    EXPECT_THAT(entries, ElementsAre(DeviceEntry{u"192.0.2.5 [KNX Hubline Server 2.1 beta]",
+                                                 DeviceKind::KnxServer}));
+}
+
+TEST_F(EndpointTest, AHeldPortEndsTheSearchQuietlyUntilItIsFree) {
+    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
+    EndpointHarness harness;
+    {
+        const TestSocket rival("0.0.0.0", discoveryPort);
+        EXPECT_FALSE(harness.search());
+        EXPECT_FALSE(harness.endpoint().Active());
+        for (const auto& binding : harness.endpoint().Bindings())
+            EXPECT_EQ(binding->Handle, -1);
+        EXPECT_TRUE(portIsFree(AF_INET6, discoveryPort)) << "the IPv6 socket was left open";
+        // A second try fails the same way: nothing of the first attempt is left over.
+        EXPECT_FALSE(harness.search());
+        rival.sendTo("192.0.2.2", discoveryPort, "marker");
+    }
+    // The marker is the first thing the device hears: no probe left while the port was held.
+    const auto marker = device.receive();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->text(), "marker");
+
+    ASSERT_TRUE(harness.search());
+    EXPECT_TRUE(harness.endpoint().Active());
+    const auto probe = device.receive();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->text(), "Searching olts\n");
+}
+
+TEST_F(EndpointTest, AHeldIPv6PortClosesTheBoundIPv4SocketAgain) {
+    EndpointHarness harness;
+    {
+        const TestSocket rival("::", discoveryPort);
+        EXPECT_THROW(harness.endpoint().SetActive(true), EIdCouldNotBindSocket);
+        EXPECT_FALSE(harness.endpoint().Active());
+        EXPECT_TRUE(portIsFree(AF_INET, discoveryPort));
+    }
+    harness.endpoint().SetActive(true);
+    EXPECT_TRUE(harness.endpoint().Active());
+    EXPECT_FALSE(portIsFree(AF_INET, discoveryPort));
+    EXPECT_FALSE(portIsFree(AF_INET6, discoveryPort));
+}
+
+TEST_F(EndpointTest, ASecondOpenAndLaterSearchesMakeNoNewSocketOrThread) {
+    const std::size_t threadsBefore = threadCount();
+    EndpointHarness harness;
+    ASSERT_TRUE(harness.search());
+    const std::size_t threadsOpen = threadCount();
+    const std::size_t descriptorsOpen = descriptorCount();
+    EXPECT_EQ(threadsOpen, threadsBefore + 2);
+    std::vector<const TIdSocketHandle*> bindings;
+    std::vector<int> handles;
+    for (const auto& binding : harness.endpoint().Bindings()) {
+        bindings.push_back(binding.get());
+        handles.push_back(binding->Handle);
+    }
+
+    ASSERT_TRUE(harness.search());
+    harness.endpoint().SetActive(true);
+    ASSERT_TRUE(harness.search());
+    EXPECT_EQ(threadCount(), threadsOpen);
+    EXPECT_EQ(descriptorCount(), descriptorsOpen);
+    ASSERT_EQ(harness.endpoint().Bindings().size(), bindings.size());
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        EXPECT_EQ(harness.endpoint().Bindings()[i].get(), bindings[i]);
+        EXPECT_EQ(harness.endpoint().Bindings()[i]->Handle, handles[i]);
+    }
+    // Three searches, six probes, each heard once by the endpoint itself.
+    ASSERT_TRUE(harness.waitForEvents(6));
+}
+
+TEST_F(EndpointTest, ClosingWhileADeviceFloodsEndsEveryThreadWithEveryHandOverRun) {
+    const std::size_t threadsBefore = threadCount();
+    const std::size_t descriptorsBefore = descriptorCount();
+    auto harness = std::make_unique<EndpointHarness>();
+    harness->endpoint().SetActive(true);
+
+    std::atomic<bool> flooding = true;
+    TestSocket device4 = TestSocket::inDeviceNamespace("192.0.2.6", discoveryPort);
+    TestSocket device6 = TestSocket::inDeviceNamespace("2001:db8::6", discoveryPort);
+    std::thread flood([&] {
+        while (flooding.load()) {
+            try {
+                device4.sendTo(hostIPv4, discoveryPort, "Here I am\nKNX flood");
+                device6.sendTo(hostIPv6, discoveryPort, "Here I am\nSL flood");
+            } catch (const std::system_error&) {
+                // A full queue on the way; the flood goes on.
+            }
+        }
+    });
+    // Both threads are busy handing over when the endpoint closes.
+    bool heardIPv4 = false, heardIPv6 = false;
+    harness->loop().runUntil([&] {
+        for (const EndpointEvent& event : harness->events()) {
+            heardIPv4 = heardIPv4 || event.ipVersion == TIdIPVersion::Id_IPv4;
+            heardIPv6 = heardIPv6 || event.ipVersion == TIdIPVersion::Id_IPv6;
+        }
+        return heardIPv4 && heardIPv6;
+    });
+    EXPECT_TRUE(heardIPv4 && heardIPv6);
+
+    harness->endpoint().SetActive(false);
+    EXPECT_FALSE(harness->endpoint().Active());
+    EXPECT_EQ(threadCount(), threadsBefore + 1); // the flood thread
+    const std::size_t handled = harness->events().size();
+    // Nothing is left pending: no further event arrives, whatever the loop does.
+    harness->loop().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(harness->events().size(), handled);
+
+    harness.reset();
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(descriptorCount(), descriptorsBefore + 2); // the two device sockets
+}
+
+TEST_F(EndpointTest, ClosedEndpointRefusesToSendAndReopens) {
+    EndpointHarness harness;
+    EXPECT_THROW(harness.endpoint().Broadcast(knxServerProbe, discoveryPort), EIdSocketError);
+    harness.endpoint().SetActive(true);
+    harness.endpoint().SetActive(false);
+    EXPECT_FALSE(harness.endpoint().Active());
+    EXPECT_TRUE(portIsFree(AF_INET, discoveryPort));
+    EXPECT_TRUE(portIsFree(AF_INET6, discoveryPort));
+    ASSERT_TRUE(harness.search());
+    EXPECT_TRUE(harness.waitForEvents(2));
+}
+
+} // namespace
+} // namespace netlocus::test

@@ -1,0 +1,265 @@
+// The window under the faults a real network deals it: the discovery port held by another program
+// (both families, or IPv6 alone) and freed later, the host's link going away while the window is
+// open, a device that vanishes in the middle of a flood, and a flood that would fill the list
+// without end. Real sockets between the harness's two namespaces; the window is the program's own,
+// on Qt's offscreen platform.
+#include "devicelink.h"
+#include "mainunit.h"
+#include "testnetwork.h"
+#include "udpserver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace netlocus {
+namespace {
+
+using test::DeviceLink;
+using test::Family;
+
+const std::vector<std::string> bothProbes = {"Searching olts\n", "Searching osls\n"};
+
+// Sanitizer builds run several times slower; the bounds on waiting grow with them.
+int timeScale() {
+    return std::getenv("ASAN_OPTIONS") || std::getenv("TSAN_OPTIONS") ? 4 : 1;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10'000) {
+    return QTest::qWaitFor(condition, milliseconds * timeScale());
+}
+
+QStringList labelsOf(const TOrvelLumoraNetlocus& window) {
+    QStringList labels;
+    for (int i = 0; i < window.ListBox1->Count(); ++i)
+        labels << window.ListBox1->ItemByIndex(i)->Text();
+    return labels;
+}
+
+void clickSearch(TOrvelLumoraNetlocus& window) {
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+}
+
+// Records every error dialog that opens while it lives and presses its one button, as a user
+// would, so that a handler that shows one returns.
+class DialogCatcher {
+public:
+    DialogCatcher() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { dismissOpenDialog(); });
+        m_poll.start(10);
+    }
+
+    struct Dialog {
+        QString text;
+        int buttons = 0;
+    };
+    const std::vector<Dialog>& dialogs() const { return m_dialogs; }
+
+private:
+    void dismissOpenDialog() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_dialogs.push_back({box->text(), static_cast<int>(box->buttons().size())});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+
+    QTimer m_poll;
+    std::vector<Dialog> m_dialogs;
+};
+
+class WindowFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(test::insideTestNetwork(why)) << why;
+    }
+};
+
+// The port is held before the window opens: the first search fails silently, sends nothing and
+// leaves nothing bound; once the holder lets go, the next Search opens the endpoint on both
+// families and replies become entries.
+class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
+    DeviceLink device;
+    test::Socket holder = test::holdDiscoveryPort(GetParam());
+    const auto window = createForm<TOrvelLumoraNetlocus>();
+
+    EXPECT_FALSE(window->xxterSearcher->Active());
+    EXPECT_TRUE(device.probesSoFar().empty()) << "a search on a held port sent probes";
+    if (GetParam() == Family::IPv6) {
+        EXPECT_TRUE(test::discoveryPortFree(Family::IPv4))
+            << "the IPv4 socket stayed bound after the IPv6 bind failed";
+    }
+    clickSearch(*window);
+    EXPECT_FALSE(window->xxterSearcher->Active()) << "a search opened the port while it was held";
+    EXPECT_TRUE(device.probesSoFar().empty());
+
+    holder.close();
+    clickSearch(*window);
+    ASSERT_TRUE(window->xxterSearcher->Active());
+    EXPECT_EQ(device.probesSoFar(), bothProbes);
+    device.sendReply("192.0.2.3", "Here I am\nKNX 2.1");
+    device.sendReply("2001:db8::4", "Here I am\nSL 1.4");
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 2; }))
+        << labelsOf(*window).join('|').toStdString();
+    QStringList labels = labelsOf(*window);
+    labels.sort(); // the two sockets' hand-overs interleave in no fixed order
+    EXPECT_EQ(labels, QStringList({"192.0.2.3 [KNX Hubline Server 2.1]",
+                                   "2001:DB8:0:0:0:0:0:4 [Orvel-Speakline 1.4]"}));
+}
+
+std::string familyName(const ::testing::TestParamInfo<Family>& held) {
+    return held.param == Family::IPv4 ? "BothFamiliesHeld" : "IPv6Alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(Family::IPv4, Family::IPv6),
+                         familyName);
+
+// The host loses its link, and with it every route and broadcast-capable interface, while the
+// window is open: Search shows the send failure in the error dialog and leaves a usable window
+// with an empty list; once the link and route are back, Search works again on the same endpoint.
+TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
+    DeviceLink device;
+    const auto window = createForm<TOrvelLumoraNetlocus>();
+    ASSERT_TRUE(window->xxterSearcher->Active());
+    EXPECT_EQ(device.probesSoFar(), bothProbes);
+    device.sendReply("192.0.2.3", "Here I am\nKNX before");
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
+
+    test::HostLinkDown linkDown;
+    {
+        DialogCatcher catcher;
+        clickSearch(*window);
+        ASSERT_EQ(catcher.dialogs().size(), 1u) << "Search without a route showed no error";
+        EXPECT_FALSE(catcher.dialogs()[0].text.isEmpty());
+        EXPECT_EQ(catcher.dialogs()[0].buttons, 1);
+    }
+    EXPECT_EQ(window->ListBox1->Count(), 0);
+    EXPECT_TRUE(window->xxterSearcher->Active()) << "a failed send closed the endpoint";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Button1->isEnabled());
+
+    linkDown.restore();
+    {
+        DialogCatcher catcher;
+        clickSearch(*window);
+        EXPECT_TRUE(catcher.dialogs().empty()) << catcher.dialogs()[0].text.toStdString();
+    }
+    EXPECT_EQ(device.probesSoFar(), bothProbes);
+    device.sendReply("192.0.2.3", "Here I am\nKNX after");
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
+    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.3 [KNX Hubline Server after]"));
+}
+
+// A simulator process that floods the host with replies, started in the device namespace.
+class Flood {
+public:
+    explicit Flood(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {
+            "ip",      "netns",         "exec", test::deviceNamespace(), NETLOCUS_DEVSIM,
+            "--flood", "192.0.2.1:2198"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        // "ip netns exec" enters the namespace and executes the simulator in its own process,
+        // so this PID is the simulator's.
+        if (posix_spawnp(&m_pid, "ip", nullptr, nullptr, pointers.data(), environ) != 0)
+            m_pid = -1;
+    }
+    ~Flood() { kill(); }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Ends the simulator at once, as a device that loses its power.
+    void kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// A device floods the window and vanishes mid-flood, address and all. What it sent before it
+// vanished is still listed; the window goes on listing other devices and Search still works.
+TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
+    DeviceLink device;
+    const auto window = createForm<TOrvelLumoraNetlocus>();
+    ASSERT_TRUE(window->xxterSearcher->Active());
+    EXPECT_EQ(device.probesSoFar(), bothProbes);
+
+    Flood flood({"--count", "100000000", "--rate", "20000", "--bind", "192.0.2.9", "--reply-text",
+                 "Here I am\\nSL vanishing"});
+    ASSERT_TRUE(flood.started());
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() > 200; }))
+        << "the flood did not reach the list";
+    flood.kill();
+    const std::string deviceLink = "ip -n " + test::deviceNamespace() + " addr ";
+    test::runCommand(deviceLink + "del 192.0.2.9/24 dev nlveth0");
+
+    // Once the socket has taken in what the device sent before it went, a reply queues behind it.
+    ASSERT_TRUE(waitFor([] { return test::discoveryQueueBytes() == 0; }));
+    device.sendReply("192.0.2.4", "Here I am\nKNX still here");
+    const QString stillHere = "192.0.2.4 [KNX Hubline Server still here]";
+    ASSERT_TRUE(waitFor([&] { return labelsOf(*window).endsWith(stillHere); }))
+        << window->ListBox1->Count() << " entries, the last "
+        << labelsOf(*window).value(window->ListBox1->Count() - 1).toStdString();
+    for (const QString& label : labelsOf(*window).mid(0, window->ListBox1->Count() - 1))
+        ASSERT_EQ(label, "192.0.2.9 [Orvel-Speakline vanishing]");
+
+    clickSearch(*window);
+    EXPECT_EQ(window->ListBox1->Count(), 0);
+    EXPECT_EQ(device.probesSoFar(), bothProbes);
+    device.sendReply("192.0.2.4", "Here I am\nKNX still here");
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
+    test::runCommand(deviceLink + "add 192.0.2.9/24 dev nlveth0");
+}
+
+// A flood of accepted replies fills the list up to its bound and no further, so that 8 KB replies
+// cannot exhaust the memory; Search empties it and the list takes entries again.
+TEST_F(WindowFaults, ListStopsAtItsBoundUntilSearch) {
+    const auto window = createForm<TOrvelLumoraNetlocus>();
+    TIdSocketHandle binding;
+    binding.PeerIP = u"192.0.2.3";
+    const auto reply = [&](int number) {
+        const std::string text = "Here I am\nKNX " + std::to_string(number);
+        window->xxterSearcherUDPRead(
+            nullptr, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, binding);
+    };
+    for (int number = 1; number <= TOrvelLumoraNetlocus::MaximumEntries + 10; ++number)
+        reply(number);
+    ASSERT_EQ(window->ListBox1->Count(), TOrvelLumoraNetlocus::MaximumEntries);
+    EXPECT_EQ(
+        window->ListBox1->ItemByIndex(window->ListBox1->Count() - 1)->Text(),
+        QString("192.0.2.3 [KNX Hubline Server %1]").arg(TOrvelLumoraNetlocus::MaximumEntries));
+
+    clickSearch(*window);
+    EXPECT_EQ(window->ListBox1->Count(), 0);
+    reply(0);
+    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.3 [KNX Hubline Server 0]"));
+}
+
+} // namespace
+} // namespace netlocus

@@ -1,0 +1,10 @@
+// main() for the theme's Qt tests: GoogleTest inside a QApplication (offscreen, from the harness),
+// which lives until every test has run and the test objects are gone.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,47 @@
+// Plays the user in front of a modal message box: watches for one, notes what it shows and
+// presses its OK button, so that a test can run code that blocks in a box's own event loop.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+
+namespace netlocus::test {
+
+class ModalDismisser {
+public:
+    struct Box {
+        QString title;
+        QString text;
+        QStringList buttons;
+        Qt::WindowModality modality = Qt::NonModal;
+    };
+
+    ModalDismisser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { dismiss(); });
+        m_timer.start(10);
+    }
+
+    std::vector<Box> boxes;
+
+private:
+    void dismiss() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Box seen{box->windowTitle(), box->text(), {}, box->windowModality()};
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text().remove(QLatin1Char('&'));
+        boxes.push_back(seen);
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+
+    QTimer m_timer;
+};
+
+} // namespace netlocus::test

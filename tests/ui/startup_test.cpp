@@ -1,0 +1,109 @@
+// Start-up on a host whose only interface is loopback: the first search cannot send its probes,
+// so creating the window fails. Also the two boxes that show errors, and the termination signals.
+#include "applicationerror.h"
+#include "guard.h"
+#include "mainunit.h"
+#include "modaldismisser.h"
+#include "qtprinters.h"
+#include "tapplication.h"
+#include "terminationsignals.h"
+#include "testnetwork.h"
+#include "udpserver.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace netlocus::test {
+namespace {
+
+TApplication& application() {
+    return *static_cast<TApplication*>(QCoreApplication::instance());
+}
+
+bool portIsFree() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(2198);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeavesRun) {
+    std::string why;
+    ASSERT_TRUE(insideTestNetwork(why)) << why;
+    TOrvelLumoraNetlocus* form = nullptr;
+    application().Initialize();
+    application().CreateForm(form);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "CreateForm only registers";
+
+    std::exception_ptr failure;
+    try {
+        application().Run();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "sending the probes with loopback alone must fail";
+    EXPECT_EQ(errorKind(failure), QStringLiteral("EIdSocketError"));
+    EXPECT_TRUE(applicationErrorText(failure).startsWith(QStringLiteral("EIdSocketError: ")))
+        << applicationErrorText(failure).toStdString();
+    EXPECT_EQ(application().MainForm(), nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TOrvelLumoraNetlocus*>(window)) << "no window stays behind";
+    EXPECT_TRUE(portIsFree()) << "the endpoint closed with the window";
+}
+
+TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
+    ModalDismisser user;
+    showApplicationError(std::make_exception_ptr(EIdSocketError(101, "Network is unreachable")));
+    ASSERT_EQ(user.boxes.size(), 1u);
+    const ModalDismisser::Box& box = user.boxes[0];
+    EXPECT_EQ(box.title, QStringLiteral("Application Error"));
+    EXPECT_EQ(box.text, QStringLiteral("EIdSocketError: Network is unreachable"));
+    EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(box.modality, Qt::ApplicationModal);
+}
+
+TEST(StartupTest, AnErrorEscapingAHandlerIsShownWithItsTextAndTheProgramGoesOn) {
+    ModalDismisser user;
+    bool after = false;
+    guarded([] { throw std::runtime_error("cannot <b>send</b>"); });
+    guarded([] { throw 42; });
+    guarded([&] { after = true; });
+    ASSERT_EQ(user.boxes.size(), 2u);
+    EXPECT_EQ(user.boxes[0].text, QStringLiteral("cannot <b>send</b>"));
+    EXPECT_EQ(user.boxes[0].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(user.boxes[1].text, QStringLiteral("Unknown error"));
+    EXPECT_TRUE(after);
+}
+
+TEST(ShutdownTest, SigtermAndSigintEachCallBackFromTheEventLoop) {
+    int calls = 0;
+    TerminationSignals termination([&] { ++calls; });
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const int before = calls;
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_EQ(calls, before) << "the handler itself only wakes the event loop";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; }, 5000)) << signal;
+    }
+}
+
+} // namespace
+} // namespace netlocus::test
+
+// The application object is the test's QApplication, as it is the program's; Qt is handed no
+// arguments, as in the program.
+int main(int argc, char* argv[]) {
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    netlocus::TApplication application(qtArgc, qtArgv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

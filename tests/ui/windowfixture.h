@@ -1,0 +1,55 @@
+// A main window made as the program makes it (it broadcasts, so only inside the test network),
+// with helpers that hand it replies and move the pointer over its rows.
+#pragma once
+
+#define QTEST_QPA_MOUSE_HANDLING
+#include "controls/tbutton.h"
+#include "controls/tlistbox.h"
+#include "mainunit.h"
+#include "qtprinters.h"
+#include "testnetwork.h"
+#include "udpserver.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace netlocus::test {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        window = createForm<TOrvelLumoraNetlocus>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        list = window->ListBox1;
+    }
+
+    void TearDown() override { window.reset(); }
+
+    // Hands the window one datagram as the endpoint does, from `sender`.
+    void reply(const QString& sender, QByteArrayView datagram) {
+        TIdSocketHandle binding;
+        binding.PeerIP = sender.toStdU16String();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(datagram.data());
+        window->xxterSearcherUDPRead(nullptr, {bytes, static_cast<std::size_t>(datagram.size())},
+                                     binding);
+    }
+
+    // Adds `count` KNX server entries from 192.0.2.10 onwards.
+    void addEntries(int count) {
+        for (int i = 0; i < count; ++i)
+            reply(QStringLiteral("192.0.2.%1").arg(10 + list->Count()), "Here I am\nKNX 2.1");
+    }
+
+    QPoint rowCentre(int row) const { return list->rowRect(row).center(); }
+    void moveTo(QPoint point) { QTest::mouseMove(list, point); }
+    TListBoxItem& entry(int row) const { return *list->ItemByIndex(row); }
+
+    std::unique_ptr<TOrvelLumoraNetlocus> window;
+    TListBox* list = nullptr;
+};
+
+} // namespace netlocus::test

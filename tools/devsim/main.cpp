@@ -1,0 +1,73 @@
+// netlocus-devsim: simulated discovery devices for tests, benchmarks, demonstrations and for
+// people who build devices. See usageText() in options.cpp.
+#include "flooder.h"
+#include "options.h"
+#include "responder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <signal.h>
+#include <system_error>
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
+
+int answerProbes(const netlocus::devsim::Options& options) {
+    // SIGINT and SIGTERM stay blocked except inside the responder's wait, so a stop request can
+    // never slip in between its check and the wait.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    netlocus::devsim::Responder responder(options);
+    std::printf("%s\n", responder.listeningText().c_str());
+    std::fflush(stdout);
+    responder.run(waitMask, stopRequested);
+    return 0;
+}
+
+int sendFlood(const netlocus::devsim::Options& options) {
+    const netlocus::devsim::FloodResult result = netlocus::devsim::flood(options);
+    std::printf("sent %llu datagrams (%llu bytes) to %s in %.6f s (%.0f per second), %llu failed\n",
+                static_cast<unsigned long long>(result.sent),
+                static_cast<unsigned long long>(result.bytes), options.floodTo->text().c_str(),
+                result.seconds,
+                result.seconds > 0 ? static_cast<double>(result.sent) / result.seconds : 0.0,
+                static_cast<unsigned long long>(result.failed));
+    if (result.failed == 0)
+        return 0;
+    std::fprintf(stderr, "netlocus-devsim: %llu sends failed, the first with: %s\n",
+                 static_cast<unsigned long long>(result.failed), std::strerror(result.firstError));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const netlocus::devsim::Options options = netlocus::devsim::parseOptions(argc, argv);
+        if (options.help) {
+            std::fputs(netlocus::devsim::usageText().c_str(), stdout);
+            return 0;
+        }
+        return options.floodTo ? sendFlood(options) : answerProbes(options);
+    } catch (const netlocus::devsim::UsageError& error) {
+        std::fprintf(stderr, "netlocus-devsim: %s\nTry 'netlocus-devsim --help'.\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "netlocus-devsim: %s\n", error.what());
+        return 1;
+    }
+}

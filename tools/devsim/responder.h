@@ -1,0 +1,53 @@
+// Answer mode: listens on the port over IPv4 and, where the system offers it, IPv6, and answers
+// each datagram that matches --answer with the configured replies, once per simulated device, at
+// the configured times. Replies leave the listening socket, so their source port is the port.
+#pragma once
+
+#include "options.h"
+#include "udpsocket.h"
+
+#include <chrono>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+namespace netlocus::devsim {
+
+class Responder {
+public:
+    // Binds the listening sockets; throws std::system_error (e.g. the port is taken).
+    explicit Responder(const Options& options);
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    // The text of the "listening on ..." line.
+    std::string listeningText() const;
+
+    // Answers until a signal handler sets `stopRequested` or --exit-after is reached. The stop
+    // signals are blocked except while waiting, when `waitMask` is the signal mask.
+    void run(const sigset_t& waitMask, const volatile sig_atomic_t& stopRequested);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Send {
+        Clock::time_point due;
+        NetAddress to;
+        const NetAddress* source; // one of the options' sources, or null
+        UdpSocket* socket;
+    };
+
+    void receiveFrom(UdpSocket& socket);
+    bool wanted(std::span<const std::uint8_t> datagram) const;
+    void schedule(const NetAddress& to);
+    void sendDue();
+    UdpSocket* socketFor(int family);
+
+    const Options& m_options;
+    std::vector<std::uint8_t> m_reply;
+    std::vector<UdpSocket> m_sockets;
+    std::vector<Send> m_pending; // kept sorted by due time
+    std::vector<std::uint8_t> m_buffer;
+    unsigned m_answered = 0;
+};
+
+} // namespace netlocus::devsim

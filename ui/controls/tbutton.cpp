@@ -1,0 +1,83 @@
+#include "tbutton.h"
+
+#include "buttonlook.h"
+#include "focushalo.h"
+#include "stylebook.h"
+
+#include <QPainter>
+
+namespace netlocus {
+
+TButton::TButton(QWidget* parent)
+    : QPushButton(parent) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { emit OnClick(this); });
+    ApplyStyle(TStyleBook::standalone());
+}
+
+TButton::~TButton() {
+    delete m_halo;
+}
+
+void TButton::setStyleLookup(const QString& name) {
+    m_styleLookup = name;
+    ApplyStyle(*m_book);
+}
+
+void TButton::ApplyStyle(const TStyleBook& book) {
+    m_book = &book;
+    m_look = book.resolveAs<ButtonLook>({m_styleLookup, "TButton", "TCustomButton"});
+    delete m_halo;
+    // The halo lives beside the button, so it needs the button's parent.
+    if (m_look && parentWidget())
+        m_halo = new FocusHalo(this, *m_look, [this] { return m_animations.isFocused(); });
+    update();
+}
+
+ButtonLookState TButton::LookState() const {
+    return m_animations.stateAt(RunClock::now(), IsPressed());
+}
+
+void TButton::setFontSize(int pixels) {
+    QFont caption = font();
+    caption.setPixelSize(pixels);
+    setFont(caption);
+}
+
+void TButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintButton(painter);
+}
+
+void TButton::paintButton(QPainter& painter) const {
+    if (m_look)
+        m_look->paint(painter, rect(), LookState(), text(), captionFont());
+}
+
+// Family and size are always the button's own; the style is the look's where StyledSettings
+// says so. The colour always comes from the look's runs.
+QFont TButton::captionFont() const {
+    return m_styledSettings.testFlag(TStyledSetting::Style) ? ButtonLook::withLookStyle(font())
+                                                            : font();
+}
+
+void TButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    followFocus();
+}
+
+void TButton::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    followFocus();
+}
+
+void TButton::followFocus() {
+    const RunTime now = RunClock::now();
+    if (!m_animations.setFocused(IsFocused(), now))
+        return;
+    m_ticker.runUntil(m_animations.runsEnd());
+    if (m_halo)
+        m_halo->update();
+}
+
+} // namespace netlocus

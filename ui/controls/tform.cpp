@@ -1,0 +1,63 @@
+#include "tform.h"
+
+#include "backgroundlook.h"
+#include "guard.h"
+#include "stylebook.h"
+#include "tbutton.h"
+#include "tlistbox.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+namespace netlocus {
+
+TForm::TForm(QWidget* parent)
+    : QWidget(parent) {
+    // While no control has focus the form itself holds it, so that activating the window does
+    // not hand focus to its first control; Tab then starts at the first control.
+    setFocusPolicy(Qt::NoFocus);
+    SetStyleBook(nullptr);
+}
+
+void TForm::SetStyleBook(TStyleBook* book) {
+    m_styleBook = book;
+    const TStyleBook& looks = book ? *book : TStyleBook::standalone();
+    // A form's look name is its background's.
+    m_background = looks.resolveAs<BackgroundLook>(
+        {QStringLiteral("backgroundstyle"),
+         QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1),
+         QStringLiteral("TForm")});
+    for (TButton* button : findChildren<TButton*>())
+        button->ApplyStyle(looks);
+    for (TListBox* list : findChildren<TListBox*>())
+        list->ApplyStyle(looks);
+    update();
+}
+
+void TForm::paintEvent(QPaintEvent*) {
+    if (!m_background)
+        return;
+    QPainter painter(this);
+    m_background->paint(painter, rect());
+}
+
+void TForm::AfterConstruction() {
+    Loaded();
+    setFocus(Qt::OtherFocusReason);
+    show();
+    DoCreate();
+}
+
+// The close is never carried out here: the window stays as it is while the program ends, and
+// is destroyed with the rest at teardown.
+void TForm::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    guarded([this] {
+        TCloseAction action = TCloseAction::caHide;
+        DoClose(action);
+        if (action != TCloseAction::caNone)
+            emit closeAccepted();
+    });
+}
+
+} // namespace netlocus

@@ -1,0 +1,365 @@
+#include "tlistbox.h"
+
+#include "listboxaccessible.h"
+#include "listboxitemlook.h"
+#include "listboxlook.h"
+#include "scrollbarstyle.h"
+#include "stylebook.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace netlocus {
+
+namespace {
+
+// What of a label a row of `width` pixels draws: the label without its control characters (left
+// in, some fonts draw them as boxes). Every other character a label can hold (printable ASCII and
+// U+FFFD) moves the pen on by a pixel at least, so no more characters than the row has pixels can
+// show: laying out the rest of an 8 KB label on every paint would make hovering and scrolling
+// crawl.
+QString drawableText(const QString& text, int width) {
+    const auto shown = static_cast<qsizetype>(std::max(width, 0));
+    if (text.size() <= shown && std::none_of(text.begin(), text.end(), isControlCharacter))
+        return text;
+    QString drawable;
+    drawable.reserve(std::min(text.size(), shown));
+    for (auto c = text.begin(); c != text.end() && drawable.size() < shown; ++c) {
+        if (!isControlCharacter(*c))
+            drawable.append(*c);
+    }
+    return drawable;
+}
+
+} // namespace
+
+TListBox::TListBox(QWidget* parent)
+    : QWidget(parent)
+    , m_scrollBar(new QScrollBar(Qt::Vertical, this)) {
+    installListBoxAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    m_scrollBar->setSingleStep(ItemHeight);
+    m_scrollBar->hide();
+    m_scrollBar->installEventFilter(this);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
+    ApplyStyle(TStyleBook::standalone());
+}
+
+TListBox::~TListBox() {
+    // The scroll bar goes with the list's children, after this; it must not keep the style.
+    m_scrollBar->setStyle(nullptr);
+}
+
+void TListBox::setStyleLookup(const QString& name) {
+    m_styleLookup = name;
+    ApplyStyle(*m_book);
+}
+
+void TListBox::ApplyStyle(const TStyleBook& book) {
+    m_book = &book;
+    m_look = book.resolveAs<ListBoxLook>({m_styleLookup, "TListBox", "TCustomListBox"});
+    m_itemLookClassKnown = false;
+    std::unique_ptr<ScrollBarStyle> previous = std::move(m_scrollBarStyle);
+    if (const auto* bar = book.resolveAs<ScrollBarLook>({"", "TScrollBar", "TCustomScrollBar"}))
+        m_scrollBarStyle = std::make_unique<ScrollBarStyle>(*bar);
+    m_scrollBar->setStyle(m_scrollBarStyle.get());
+    for (const std::unique_ptr<TListBoxItem>& item : m_items)
+        applyItemLook(*item);
+    update();
+}
+
+// The list gives its entries no default look name, so an entry's look is found by its class.
+// Entries come in one class as a rule, so the last class's look is kept at hand.
+void TListBox::applyItemLook(TListBoxItem& item) {
+    const QString className = item.ClassName();
+    if (className != m_itemLookClass || !m_itemLookClassKnown) {
+        m_itemLook = m_book->resolveAs<ListBoxItemLook>({"", className, item.ParentClassName()});
+        m_itemLookClass = className;
+        m_itemLookClassKnown = true;
+    }
+    item.m_look = m_itemLook;
+}
+
+void TListBox::startTextRun(const TListBoxItem& item) {
+    m_ticker.runUntil(item.m_textColour.runEnd());
+}
+
+TListBoxItem* TListBox::ItemByIndex(int index) const {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return m_items[static_cast<std::size_t>(index)].get();
+}
+
+TListBoxItem* TListBox::ItemByPoint(float X, float Y) const {
+    return ItemByIndex(rowAt({X, Y}));
+}
+
+TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
+    TListBoxItem* added = item.get();
+    added->m_listBox = this;
+    added->m_index = Count();
+    m_items.push_back(std::move(item));
+    applyItemLook(*added);
+    added->applyTextSettings();
+    // Applying the look starts the entry's fade-in.
+    added->m_textColour.lookApplied(RunClock::now());
+    startTextRun(*added);
+    updateScrollRange();
+    itemChanged(*added);
+    notifyAccessibility(added->m_index, QAccessible::ObjectCreated);
+    return added;
+}
+
+void TListBox::Clear() {
+    if (m_items.empty())
+        return;
+    m_items.clear();
+    m_itemIndex = -1;
+    m_pressedIndex = -1;
+    updateScrollRange();
+    update();
+    notifyAccessibility(-1, QAccessible::ObjectReorder);
+}
+
+void TListBox::SetItemIndex(int index) {
+    if (index < -1 || index >= Count() || index == m_itemIndex)
+        return;
+    const int previous = m_itemIndex;
+    m_itemIndex = index;
+    const RunTime now = RunClock::now();
+    if (TListBoxItem* item = ItemByIndex(previous)) {
+        item->m_textColour.setSelected(false, now);
+        startTextRun(*item);
+        itemChanged(*item);
+    }
+    if (TListBoxItem* item = ItemByIndex(index)) {
+        item->m_textColour.setSelected(true, now);
+        startTextRun(*item);
+        scrollToRow(index);
+        itemChanged(*item);
+        notifyAccessibility(index, QAccessible::Selection);
+        if (hasFocus())
+            notifyAccessibility(index, QAccessible::Focus);
+    }
+}
+
+QRect TListBox::entryArea() const {
+    return ListBoxLook::entryArea(rect()).toRect();
+}
+
+QRect TListBox::rowArea() const {
+    QRect area = entryArea();
+    if (!m_scrollBar->isHidden())
+        area.setRight(m_scrollBar->geometry().left() - 1);
+    return area;
+}
+
+QRect TListBox::rowRect(int index) const {
+    const QRect area = rowArea();
+    return {area.left(), area.top() + index * ItemHeight - scrollOffset(), area.width(),
+            ItemHeight};
+}
+
+int TListBox::scrollOffset() const {
+    return m_scrollBar->isHidden() ? 0 : m_scrollBar->value();
+}
+
+QColor TListBox::itemLookFontColor() const {
+    return QColor::fromRgba(ListBoxItemLook::kTextAtRest);
+}
+
+void TListBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFrame(painter);
+    paintEntries(painter);
+}
+
+void TListBox::paintFrame(QPainter& painter) const {
+    if (m_look)
+        m_look->paintFrame(painter, rect());
+}
+
+void TListBox::paintEntries(QPainter& painter) const {
+    const QRect area = rowArea();
+    if (m_items.empty() || area.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(area);
+    const int first = scrollOffset() / ItemHeight;
+    const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / ItemHeight);
+    for (int index = first; index <= last; ++index)
+        paintEntry(painter, *m_items[static_cast<std::size_t>(index)], rowRect(index));
+    painter.restore();
+}
+
+// The selection bar behind the text, outlined while the list has keyboard focus (no focus glow:
+// DisableFocusEffect), then the text in the entry's look with the colour and style it shows.
+void TListBox::paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const {
+    if (item.IsSelected() && m_look)
+        m_look->paintSelectionBar(painter, row, hasFocus());
+    if (!item.m_look)
+        return;
+    QFont font = ListBoxItemLook::font();
+    const TFontStyles style = item.ShownStyle();
+    font.setBold(style.testFlag(TFontStyle::fsBold));
+    font.setItalic(style.testFlag(TFontStyle::fsItalic));
+    font.setUnderline(style.testFlag(TFontStyle::fsUnderline));
+    font.setStrikeOut(style.testFlag(TFontStyle::fsStrikeOut));
+    item.m_look->paint(painter, row, drawableText(item.Text(), row.width()), font,
+                       item.ShownColor().rgba());
+}
+
+void TListBox::resizeEvent(QResizeEvent*) {
+    updateScrollRange();
+}
+
+int TListBox::rowAt(QPointF point) const {
+    const QRect area = rowArea();
+    if (point.x() < area.left() || point.x() >= area.left() + area.width() ||
+        point.y() < area.top() || point.y() >= area.top() + area.height())
+        return -1;
+    const double row = std::floor((point.y() - area.top() + scrollOffset()) / ItemHeight);
+    return row < Count() ? static_cast<int>(row) : -1;
+}
+
+// A press of the left button selects the entry under it and may become a click.
+void TListBox::pressAt(QPointF point) {
+    m_pressedIndex = rowAt(point);
+    m_pressedOffset = scrollOffset();
+    if (m_pressedIndex >= 0)
+        SetItemIndex(m_pressedIndex);
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pressAt(event->position());
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pressAt(event->position());
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int pressed = std::exchange(m_pressedIndex, -1);
+    if (pressed >= 0 && rowAt(event->position()) == pressed && scrollOffset() == m_pressedOffset)
+        emit OnItemClick(this, ItemByIndex(pressed));
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF position = event->position();
+    emit OnMouseMove(this, event->modifiers(), static_cast<float>(position.x()),
+                     static_cast<float>(position.y()));
+}
+
+void TListBox::leaveEvent(QEvent*) {
+    emit OnMouseLeave(this);
+}
+
+bool TListBox::eventFilter(QObject* watched, QEvent* event) {
+    // The scroll bar is a control of its own: the pointer moving onto it leaves the list.
+    if (watched == m_scrollBar && event->type() == QEvent::Enter)
+        emit OnMouseLeave(this);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TListBox::wheelEvent(QWheelEvent* event) {
+    if (m_scrollBar->isHidden()) {
+        event->ignore();
+        return;
+    }
+    QCoreApplication::sendEvent(m_scrollBar, event);
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    const int rowsPerPage = std::max(1, rowArea().height() / ItemHeight);
+    int index = m_itemIndex;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        index = index < 0 ? 0 : index - 1;
+        break;
+    case Qt::Key_Down:
+        index = index + 1;
+        break;
+    case Qt::Key_Home:
+        index = 0;
+        break;
+    case Qt::Key_End:
+        index = Count() - 1;
+        break;
+    case Qt::Key_PageUp:
+        index = index - rowsPerPage;
+        break;
+    case Qt::Key_PageDown:
+        index = index + rowsPerPage;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (Count() > 0)
+        SetItemIndex(std::clamp(index, 0, Count() - 1));
+}
+
+void TListBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TListBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+// Shows the scroll bar while the rows are taller than the entry area, and keeps its range in step
+// with the number of entries.
+void TListBox::updateScrollRange() {
+    const QRect area = entryArea();
+    const int contentHeight = Count() * ItemHeight;
+    const bool needed = contentHeight > area.height();
+    m_scrollBar->setGeometry(ScrollBarLook::barRect(area).toRect());
+    if (needed != !m_scrollBar->isHidden()) {
+        m_scrollBar->setVisible(needed);
+        update();
+    }
+    m_scrollBar->setPageStep(std::max(1, area.height()));
+    m_scrollBar->setRange(0, std::max(0, contentHeight - area.height()));
+}
+
+void TListBox::scrollToRow(int index) {
+    if (m_scrollBar->isHidden())
+        return;
+    const int top = index * ItemHeight;
+    const int height = rowArea().height();
+    if (top < m_scrollBar->value())
+        m_scrollBar->setValue(top);
+    else if (top + ItemHeight > m_scrollBar->value() + height)
+        m_scrollBar->setValue(top + ItemHeight - height);
+}
+
+void TListBox::itemChanged(const TListBoxItem& item) {
+    const QRect row = rowRect(item.m_index) & rowArea();
+    if (!row.isEmpty())
+        update(row);
+}
+
+void TListBox::notifyAccessibility(int index, QAccessible::Event type) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace netlocus

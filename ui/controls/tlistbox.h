@@ -1,0 +1,133 @@
+// A list of entries (TListBoxItem), one per 19-pixel row in the order they were added, inside a
+// 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its entries and
+// selects at most one of them.
+//
+// Built for long lists: appending is O(1), painting touches only the rows in view, and finding
+// the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
+//
+// Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
+// coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
+// OnItemClick when the left button goes down and comes up over the same entry without the list
+// scrolling in between (each press of a double click counts; other buttons and the keyboard never
+// click).
+#pragma once
+
+#include "frameticker.h"
+#include "tlistboxitem.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QScrollBar;
+
+namespace netlocus {
+
+class ListBoxItemLook;
+class ListBoxLook;
+class ScrollBarStyle;
+class TStyleBook;
+
+class TListBox : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString StyleLookup READ StyleLookup WRITE setStyleLookup)
+    Q_PROPERTY(bool DisableFocusEffect READ DisableFocusEffect WRITE setDisableFocusEffect)
+
+public:
+    static constexpr int ItemHeight = 19;
+    static constexpr int FrameWidth = 1;
+
+    explicit TListBox(QWidget* parent = nullptr);
+    ~TListBox() override;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TListBoxItem* ItemByIndex(int index) const;
+    // Of the entries shown, the one whose row holds the point (list coordinates); none on the
+    // frame, on the scroll bar, below the last entry or outside the list.
+    TListBoxItem* ItemByPoint(float X, float Y) const;
+
+    // Appends `item` after the last entry; the list owns it from now on.
+    TListBoxItem* AddObject(std::unique_ptr<TListBoxItem> item);
+    // Removes and frees every entry.
+    void Clear();
+
+    // The selected entry's row, or -1.
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+    TListBoxItem* Selected() const { return ItemByIndex(m_itemIndex); }
+
+    QString StyleLookup() const { return m_styleLookup; }
+    void setStyleLookup(const QString& name);
+    bool DisableFocusEffect() const { return m_disableFocusEffect; }
+    void setDisableFocusEffect(bool disable) { m_disableFocusEffect = disable; }
+
+    // Layout, in list coordinates: the area inside the frame that holds the rows and the scroll
+    // bar; the part of it that the rows use; one row's rectangle (it may lie outside the view).
+    QRect entryArea() const;
+    QRect rowArea() const;
+    QRect rowRect(int index) const;
+    int scrollOffset() const;
+    QScrollBar* verticalScrollBar() const { return m_scrollBar; }
+
+    // The text colour (at rest) and style that entries take from their look.
+    QColor itemLookFontColor() const;
+    TFontStyles itemLookFontStyle() const { return {}; }
+
+    // Finds the looks of the list, its scroll bar and its entries in `book` and wears them; the
+    // book must outlive the list.
+    void ApplyStyle(const TStyleBook& book);
+
+signals:
+    void OnMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, float X, float Y);
+    void OnMouseLeave(QObject* Sender);
+    void OnItemClick(QObject* Sender, netlocus::TListBoxItem* Item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TListBoxItem;
+
+    void paintFrame(QPainter& painter) const;
+    void paintEntries(QPainter& painter) const;
+    void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
+    void applyItemLook(TListBoxItem& item);
+    void startTextRun(const TListBoxItem& item);
+
+    int rowAt(QPointF point) const;
+    void pressAt(QPointF point);
+    void updateScrollRange();
+    void scrollToRow(int index);
+    void itemChanged(const TListBoxItem& item);
+    void notifyAccessibility(int index, QAccessible::Event type);
+
+    std::vector<std::unique_ptr<TListBoxItem>> m_items;
+    QScrollBar* m_scrollBar = nullptr;
+    int m_itemIndex = -1;
+    int m_pressedIndex = -1; // the row the left button went down on, or -1
+    int m_pressedOffset = 0; // the scroll offset at that moment
+    QString m_styleLookup;
+    bool m_disableFocusEffect = false;
+    const TStyleBook* m_book = nullptr;
+    const ListBoxLook* m_look = nullptr;
+    const ListBoxItemLook* m_itemLook = nullptr; // for entries of class m_itemLookClass
+    QString m_itemLookClass;
+    bool m_itemLookClassKnown = false;
+    std::unique_ptr<ScrollBarStyle> m_scrollBarStyle;
+    FrameTicker m_ticker{[this] {
+        update(rowArea());
+    }}; // while entries' colour runs are under way
+};
+
+} // namespace netlocus

@@ -1,0 +1,25 @@
+// The caption table: the texts of the Search and Exit buttons for an interface language code.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace netlocus {
+
+struct Captions {
+    QString search; // Button1
+    QString exit;   // Button2
+
+    friend bool operator==(const Captions&, const Captions&) = default;
+};
+
+// The first row whose code equals `lang` exactly, or the English row. The Swedish, Norwegian and
+// Chinese rows carry keys that no locale reports ("se", "no", "cn"), so they are also reached by
+// the codes those locales do report: "sv", "nb" and "nn", "zh". Nothing else is matched: no case
+// folding, trimming, prefix, region or script.
+Captions captionsFor(const QString& lang);
+
+// Every row's captions in table order, the English row last.
+QList<Captions> allCaptions();
+
+} // namespace netlocus

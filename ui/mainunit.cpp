@@ -1,0 +1,201 @@
+#include "mainunit.h"
+
+#include "captions.h"
+#include "guard.h"
+#include "handover.h"
+#include "probes.h"
+#include "reply.h"
+#include "socketapi.h"
+#include "stylebook.h"
+#include "teststats.h"
+#include "tlang.h"
+#include "udpserver.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QUrl>
+
+namespace netlocus {
+
+namespace {
+
+constexpr QRgb highlightedFontColor = 0xFF00008B;   // dark blue
+constexpr QRgb unhighlightedFontColor = 0xFF000000; // black
+
+// The event that wakes the UI thread for pending hand-overs. A plain posted event rather than a
+// queued functor: the hand-over's own mutex then carries the data, which thread checkers see.
+const QEvent::Type handOverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// "http://", the address before the label's first " [", and "/". An IPv6 address goes between
+// brackets, without which it is no web address; the label keeps its unbracketed form.
+QString webAddressFor(const QString& label) {
+    const QString address = label.left(label.indexOf(QLatin1String(" [")));
+    const bool ipv6 = address.contains(QLatin1Char(':'));
+    return QLatin1String("http://") +
+           (ipv6 ? QLatin1Char('[') + address + QLatin1Char(']') : address) + QLatin1Char('/');
+}
+
+} // namespace
+
+void TMisc::Open(const QString& sCommand) {
+    QDesktopServices::openUrl(QUrl(sCommand));
+}
+
+TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
+    : TForm(parent) {
+    setupUi(this);
+    // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    Lang1 = new TLang(this);
+    Lang1->SetLang(QStringLiteral("nl"));
+    StyleBook1 = new TStyleBook(this);
+    SetStyleBook(StyleBook1);
+
+    m_handOver = std::make_unique<HandOver>(
+        [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });
+    xxterSearcher = std::make_unique<TIdUDPServer>(*m_handOver, posixSocketApi());
+    xxterSearcher->DefaultPort = discoveryPort;
+    xxterSearcher->BroadcastEnabled = true;
+    xxterSearcher->OnUDPRead = [this](TIdListenerThread* AThread,
+                                      std::span<const std::uint8_t> AData,
+                                      TIdSocketHandle& ABinding) {
+        xxterSearcherUDPRead(AThread, AData, ABinding);
+    };
+    xxterSearcher->OnUDPException = [this](TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                                           const std::string& AMessage,
+                                           const std::string& AExceptionClass) {
+        xxterSearcherUDPException(AThread, ABinding, AMessage, AExceptionClass);
+    };
+}
+
+TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
+    xxterSearcher.reset();
+}
+
+void TOrvelLumoraNetlocus::Loaded() {
+    Lang1->Loaded();
+}
+
+void TOrvelLumoraNetlocus::DoCreate() {
+    FormCreate(this);
+}
+
+void TOrvelLumoraNetlocus::DoClose(TCloseAction& action) {
+    FormClose(this, action);
+}
+
+bool TOrvelLumoraNetlocus::event(QEvent* event) {
+    if (event->type() == handOverEvent) {
+        guarded([this] { m_handOver->runPending(); });
+        return true;
+    }
+    return TForm::event(event);
+}
+
+void TOrvelLumoraNetlocus::Searchxxters() {
+    try {
+        xxterSearcher->SetActive(true);
+    } catch (const EIdCouldNotBindSocket&) {
+        return;
+    }
+    for (const std::u16string_view probe : searchProbes)
+        xxterSearcher->Broadcast(probe, discoveryPort);
+}
+
+void TOrvelLumoraNetlocus::SetLang(const QString& lang) {
+    const Captions captions = captionsFor(lang);
+    Button1->setText(captions.search);
+    Button2->setText(captions.exit);
+}
+
+// Runs at the end of the window's creation. Not guarded: a failed first search fails the start.
+void TOrvelLumoraNetlocus::FormCreate(QObject*) {
+    hover = nullptr;
+    SetLang(Lang1->Lang());
+    Searchxxters();
+}
+
+void TOrvelLumoraNetlocus::FormClose(QObject*, TCloseAction&) {}
+
+void TOrvelLumoraNetlocus::Button1Click(QObject*) {
+    guarded([this] {
+        ListBox1->Clear();
+        hover = nullptr;
+        Searchxxters();
+    });
+}
+
+void TOrvelLumoraNetlocus::Button2Click(QObject*) {
+    guarded([this] { Close(); });
+}
+
+void TOrvelLumoraNetlocus::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, float X, float Y) {
+    guarded([&] {
+        TListBoxItem* item = ListBox1->ItemByPoint(X, Y);
+        if (item == hover)
+            return;
+        removeHighlight();
+        if (item) {
+            // For good: from now on the entry shows its own colour and style, not the look's.
+            item->BeginUpdate();
+            item->SetFontColor(QColor::fromRgba(highlightedFontColor));
+            item->SetFontStyle(TFontStyle::fsUnderline);
+            item->SetStyledSettings(item->StyledSettings() &
+                                    ~(TStyledSetting::Style | TStyledSetting::FontColor));
+            item->EndUpdate();
+            item->Repaint();
+        }
+        hover = item;
+    });
+}
+
+void TOrvelLumoraNetlocus::ListBox1MouseLeave(QObject*) {
+    guarded([this] {
+        removeHighlight();
+        hover = nullptr;
+    });
+}
+
+void TOrvelLumoraNetlocus::ListBox1ItemClick(QObject*, netlocus::TListBoxItem* Item) {
+    guarded([Item] { TMisc::Open(webAddressFor(Item->Text())); });
+}
+
+// Runs on the UI thread for each datagram. A rejected reply throws back to the endpoint, which
+// hands the failure to xxterSearcherUDPException.
+void TOrvelLumoraNetlocus::xxterSearcherUDPRead(TIdListenerThread*,
+                                                std::span<const std::uint8_t> AData,
+                                                TIdSocketHandle& ABinding) {
+    teststats::countReadEvent();
+    if (const std::optional<DeviceEntry> entry = handleReply(AData, ABinding.PeerIP)) {
+        teststats::countAcceptedReply();
+        appendEntry(*entry);
+    }
+}
+
+// The error is dropped; only the test hook counts it.
+void TOrvelLumoraNetlocus::xxterSearcherUDPException(TIdListenerThread*, TIdSocketHandle&,
+                                                     const std::string&,
+                                                     const std::string& AExceptionClass) {
+    teststats::countErrorEvent(AExceptionClass);
+}
+
+void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
+    if (ListBox1->Count() >= MaximumEntries)
+        return;
+    TListBoxItem* item = ListBox1->AddObject(std::make_unique<TnlcListBoxItem>());
+    item->SetText(QString::fromStdU16String(entry.label));
+    item->SetTag(static_cast<int>(entry.kind));
+    teststats::countAppendedEntry();
+}
+
+// Black text, then the plain style, each applied on its own.
+void TOrvelLumoraNetlocus::removeHighlight() {
+    if (!hover)
+        return;
+    hover->SetFontColor(QColor::fromRgba(unhighlightedFontColor));
+    hover->SetFontStyle({});
+}
+
+} // namespace netlocus

@@ -1,0 +1,97 @@
+// MainUnit: the program's one window, TOrvelLumoraNetlocus, with the device list's entry class
+// TnlcListBoxItem and TMisc, which hands a web address to the desktop.
+//
+// The window is built from mainunit.ui (its settings, controls and the binding of their events to
+// the handlers below) and owns its components: the language component Lang1 and the discovery
+// endpoint xxterSearcher. It searches once it has been created and again on Search; every reply
+// that the endpoint hands over becomes an entry at the end of the list; the entry under the
+// pointer is highlighted; a click on an entry opens the device's web page; Exit closes the window.
+#pragma once
+
+#include "controls/tform.h"
+#include "controls/tlistboxitem.h"
+#include "ui_mainunit.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace netlocus {
+
+class HandOver;
+class TIdListenerThread;
+class TIdUDPServer;
+class TLang;
+class TStyleBook;
+struct DeviceEntry;
+struct TIdSocketHandle;
+
+// A device entry of the list: the label is its Text, the device kind its Tag.
+class TnlcListBoxItem : public TListBoxItem {
+public:
+    QString ClassName() const override { return QStringLiteral("TnlcListBoxItem"); }
+    QString ParentClassName() const override { return QStringLiteral("TListBoxItem"); }
+};
+
+class TMisc {
+public:
+    // Hands `sCommand` to the desktop's open action; the result is not looked at.
+    static void Open(const QString& sCommand);
+};
+
+// The controls Button1, ListBox1 and Button2 come from the form's description.
+class TOrvelLumoraNetlocus : public TForm, public Ui::TOrvelLumoraNetlocus {
+    Q_OBJECT
+
+public:
+    // The most entries the list takes; further replies are dropped silently until Search empties
+    // it. Far above any real network, and it keeps a flood of 8 KB replies (some 16 KB an entry)
+    // from exhausting the desktop's memory.
+    static constexpr int MaximumEntries = 100'000;
+
+    explicit TOrvelLumoraNetlocus(QWidget* parent = nullptr);
+    // Closes the endpoint first, while the list still stands for the replies handed over on the
+    // way; then the controls and the other components go.
+    ~TOrvelLumoraNetlocus() override;
+
+    // Opens the endpoint if it is not open (a port that cannot be bound ends the search
+    // silently), then broadcasts both probes. Any other failure propagates.
+    void Searchxxters();
+    // Sets the captions of Button1 and then Button2 for an interface language code.
+    void SetLang(const QString& lang);
+
+    TLang* Lang1 = nullptr;
+    TStyleBook* StyleBook1 = nullptr;
+    std::unique_ptr<TIdUDPServer> xxterSearcher;
+
+public slots:
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, float X, float Y);
+    void ListBox1MouseLeave(QObject* Sender);
+    void ListBox1ItemClick(QObject* Sender, netlocus::TListBoxItem* Item);
+
+public:
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void xxterSearcherUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                              TIdSocketHandle& ABinding);
+    void xxterSearcherUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                                   const std::string& AMessage, const std::string& AExceptionClass);
+
+protected:
+    void Loaded() override;
+    void DoCreate() override;
+    void DoClose(TCloseAction& action) override;
+    bool event(QEvent* event) override;
+
+private:
+    void appendEntry(const DeviceEntry& entry);
+    void removeHighlight();
+
+    std::unique_ptr<HandOver> m_handOver;
+    TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
+};
+
+} // namespace netlocus

@@ -1,0 +1,11 @@
+#include "backgroundlook.h"
+
+#include "shapes.h"
+
+namespace netlocus {
+
+void BackgroundLook::paint(QPainter& painter, const QRectF& bounds) const {
+    paintShape(painter, bounds, Shape().filled(kFill));
+}
+
+} // namespace netlocus

@@ -1,0 +1,41 @@
+// listboxitemstyle, the look of one device entry: a 19 px row with no background of its own and
+// its text on one line, left-aligned and vertically centred in a box inset 3 px left and right and
+// 1 px top and bottom, never wrapped or ellipsised. The text is grey at rest and runs to white
+// while the entry is selected (ItemTextColour).
+#pragma once
+
+#include "look.h"
+#include "runs.h"
+
+#include <QFont>
+#include <QMarginsF>
+#include <QPainter>
+#include <QRectF>
+#include <QRgb>
+#include <QString>
+
+namespace netlocus {
+
+class ListBoxItemLook : public Look {
+public:
+    static constexpr qreal kRowHeight = 19;
+    static constexpr QMarginsF kTextInsets{3, 1, 3, 1};
+    static constexpr int kFontPixelSize = 12;
+    static constexpr QRgb kTextAtRest = 0xFF828282;
+    // Forward when the entry is selected, backward when it is deselected or first shown.
+    static constexpr RunSpan<QRgb> kSelectionRun{0xFF828282, 0xFFFFFFFF};
+
+    explicit ListBoxItemLook(QString name)
+        : Look(std::move(name)) {}
+
+    // The look's font: the platform's default interface font at 12 px, regular.
+    static QFont font();
+
+    static QRectF textRect(const QRectF& row) { return row - kTextInsets; }
+
+    // `font` and `colour` are the entry's resolved text settings (the look's or its own).
+    void paint(QPainter& painter, const QRectF& row, const QString& text, const QFont& font,
+               QRgb colour) const;
+};
+
+} // namespace netlocus

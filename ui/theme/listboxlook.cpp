@@ -1,0 +1,19 @@
+#include "listboxlook.h"
+
+#include "shapes.h"
+
+namespace netlocus {
+
+void ListBoxLook::paintFrame(QPainter& painter, const QRectF& bounds) const {
+    paintShape(painter, bounds, Shape().filled(kFrameFill).outlined(kFrameOutline));
+}
+
+void ListBoxLook::paintSelectionBar(QPainter& painter, const QRectF& row, bool listFocused) const {
+    paintShape(painter, row,
+               Shape()
+                   .filled(kSelectionFill)
+                   .outlined(kSelectionFocusOutline,
+                             listFocused ? OutlineStyle::Dotted : OutlineStyle::None));
+}
+
+} // namespace netlocus

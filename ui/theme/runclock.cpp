@@ -1,0 +1,19 @@
+#include "runclock.h"
+
+namespace netlocus {
+
+namespace {
+
+RunClock::Source testSource = nullptr;
+
+} // namespace
+
+RunTime RunClock::now() {
+    return testSource ? testSource() : std::chrono::steady_clock::now();
+}
+
+void RunClock::setSourceForTesting(Source source) {
+    testSource = source;
+}
+
+} // namespace netlocus

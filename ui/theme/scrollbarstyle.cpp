@@ -1,0 +1,64 @@
+#include "scrollbarstyle.h"
+
+#include <QStyleOptionSlider>
+
+namespace netlocus {
+
+ScrollRange ScrollBarStyle::rangeOf(const QStyleOptionComplex* option) {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (!slider)
+        return {};
+    const qreal viewport = slider->pageStep;
+    return {static_cast<qreal>(slider->maximum - slider->minimum) + viewport, viewport,
+            static_cast<qreal>(slider->sliderPosition - slider->minimum)};
+}
+
+void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                        QPainter* painter, const QWidget* widget) const {
+    if (control != CC_ScrollBar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    m_look.paint(*painter, option->rect, rangeOf(option));
+}
+
+QRect ScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                     SubControl subControl, const QWidget* widget) const {
+    if (control != CC_ScrollBar)
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    const QRectF bar = option->rect;
+    const QRectF track = ScrollBarLook::trackRect(bar);
+    const QRectF thumb = ScrollTrackLook::thumbRect(track, rangeOf(option));
+    switch (subControl) {
+    case SC_ScrollBarSubLine:
+        return ScrollBarLook::topButtonRect(bar).toRect();
+    case SC_ScrollBarAddLine:
+        return ScrollBarLook::bottomButtonRect(bar).toRect();
+    case SC_ScrollBarGroove:
+        return track.toRect();
+    case SC_ScrollBarSlider:
+        // The whole width of the track grabs the thumb, not just its painted 10 px.
+        return QRectF(track.left(), thumb.top(), track.width(), thumb.height()).toRect();
+    case SC_ScrollBarSubPage:
+        return QRectF(track.left(), track.top(), track.width(), thumb.top() - track.top()).toRect();
+    case SC_ScrollBarAddPage:
+        return QRectF(track.left(), thumb.bottom(), track.width(), track.bottom() - thumb.bottom())
+            .toRect();
+    default:
+        return {};
+    }
+}
+
+int ScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                const QWidget* widget) const {
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return static_cast<int>(ScrollBarLook::kWidth);
+    case PM_ScrollBarSliderMin:
+        return static_cast<int>(ScrollTrackLook::kMinThumbLength);
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+} // namespace netlocus

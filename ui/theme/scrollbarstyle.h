@@ -1,0 +1,33 @@
+// Gives a QScrollBar the theme's scroll bar: the geometry of its arrow buttons, track and thumb
+// comes from scrollbarstyle, so where the user clicks and drags is where the parts are painted.
+// Everything that is not a scroll bar is left to the base style.
+#pragma once
+
+#include "scrollbarlook.h"
+
+#include <QProxyStyle>
+
+namespace netlocus {
+
+class ScrollBarStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    explicit ScrollBarStyle(const ScrollBarLook& look)
+        : m_look(look) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl subControl, const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+    // What a scroll bar's settings stand for in pixels.
+    static ScrollRange rangeOf(const QStyleOptionComplex* option);
+
+private:
+    const ScrollBarLook& m_look;
+};
+
+} // namespace netlocus
