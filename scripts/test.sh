@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Netlocus and runs every test: the unit, network and window tests under ctest, first in a
-# plain build and then again under the sanitizers. Needs root (it installs missing Debian packages
-# and builds private network namespaces for the tests that send datagrams).
+# plain build, then the bounded fuzzing run, the Debian package's install test, and the whole suite
+# again under the sanitizers. Needs root (it installs missing Debian packages, builds private
+# network namespaces for the tests that send datagrams, and installs the package for a while).
 #   scripts/test.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,3 +17,14 @@ scripts/setup-deps.sh
 stage "build and test"
 scripts/build.sh "$root/build/test"
 ctest --test-dir "$root/build/test" --output-on-failure --parallel "$jobs"
+
+stage "fuzzing the reply path (bounded)"
+scripts/fuzz.sh 60
+
+stage "Debian package: build, lintian, install, start, remove"
+scripts/package-test.sh "$root/build/package"
+
+stage "sanitizers: ASan+UBSan, then TSan"
+scripts/sanitize.sh address thread
+
+stage "all stages passed"

@@ -1,14 +1,15 @@
 """A private desktop session for end-to-end runs of Netlocus.
 
-Session keeps a set of processes with their logs in one temporary directory and ends every one of
-them by its PID (with whatever it started in turn) when it closes. Desktop, a Session, starts what a real X session gives a program: an X server (Xvfb), a D-Bus session bus,
-the accessibility bus and, if asked, a window manager (openbox) that turns close requests into
+Session keeps a set of processes with their logs in one temporary directory and ends every one
+of them by its PID (with whatever it started in turn) when it closes. Desktop, a Session, starts
+what a real X session gives a program: an X server (Xvfb), a D-Bus session bus, the
+accessibility bus and, if asked, a window manager (openbox) that turns close requests into
 WM_DELETE_WINDOW. It also installs a recording "browser" as the default handler for http and
 https, so that a request to open a web page goes through the real xdg-open and ends up as a line
 in a file.
 
-Abstract Unix sockets do not cross network namespaces, and both D-Bus and the X server are
-reached through them, so the desktop runs in the namespace of the program under test.
+A Desktop belongs in the network namespace of the program under test: X clients reach the
+server through its abstract socket first, and abstract sockets do not cross namespaces.
 """
 
 import os
@@ -129,12 +130,17 @@ class Session:
         return self
 
     def __exit__(self, *exc):
-        for process in reversed(self._processes):
-            end_process(process)
-        self._processes.clear()
-        if self.directory:
-            shutil.rmtree(self.directory, ignore_errors=True)
-            self.directory = None
+        try:
+            for process in reversed(self._processes):
+                try:
+                    end_process(process)
+                except subprocess.TimeoutExpired:
+                    pass  # SIGKILL did not end it in time; netns-run.sh's cleanup will
+        finally:
+            self._processes.clear()
+            if self.directory:
+                shutil.rmtree(self.directory, ignore_errors=True)
+                self.directory = None
         return False
 
     def start(self, argv, environment=None, name=None, stdout=None, **popen):
@@ -208,10 +214,12 @@ class Desktop(Session):
             os.environ.clear()
             os.environ.update(self._saved_environ)
             self._saved_environ = None
-        super().__exit__(*exc)
-        if self._display_lock:
-            os.unlink(self._display_lock)
-            self._display_lock = None
+        try:
+            super().__exit__(*exc)
+        finally:
+            if self._display_lock:
+                os.unlink(self._display_lock)
+                self._display_lock = None
         return False
 
     # -- the recording browser ---------------------------------------------------------------

@@ -26,18 +26,7 @@ class Shutdown(support.DesktopTestCase):
                 program = Netlocus(self.desktop)
                 self.addCleanup(program.end)
                 program.window()
-                flood = send(self.desktop, "flood", f"{HOST_IPV4}:2198", "--count", "10000000",
-                             "--rate", "20000", "--bind", "192.0.2.8", "--bind", "192.0.2.9",
-                             "--reply-text", "Here I am\\nSL flood")
-                self.addCleanup(end_process, flood)
-                try:
-                    wait_until(lambda: (program.entry_count() or 0) > 100, 20,
-                               "the flood to reach the list")
-                except AssertionError as error:
-                    raise AssertionError(
-                        f"{error}: {program.entry_count()} entries; flood "
-                        f"{'running' if flood.poll() is None else f'ended {flood.returncode}'}"
-                        f"\n{self.desktop.log(flood)}\n{program.log()}") from None
+                flood = self.flood(program)
 
                 status, seconds = program.timed_exit(lambda: request(program),
                                                      support.CLOSE_BOUND * 5)
@@ -45,6 +34,22 @@ class Shutdown(support.DesktopTestCase):
                 self.assertLess(seconds, support.CLOSE_BOUND, f"{way} took {seconds:.2f} s")
                 self.assertIsNone(flood.poll(), "the flood ended before the program did")
                 end_process(flood)
+
+    def flood(self, program):
+        """Starts a device that floods the program with replies from two addresses, and
+        returns it once the replies show in the list."""
+        flood = send(self.desktop, "flood", f"{HOST_IPV4}:2198", "--count", "10000000",
+                     "--rate", "20000", "--bind", "192.0.2.8", "--bind", "192.0.2.9",
+                     "--reply-text", "Here I am\\nSL flood")
+        self.addCleanup(end_process, flood)
+        try:
+            wait_until(lambda: (program.entry_count() or 0) > 100, 20 * support.TIME_SCALE,
+                       "the flood to reach the list")
+        except AssertionError as error:
+            state = "running" if flood.poll() is None else f"ended with {flood.returncode}"
+            raise AssertionError(f"{error}: {program.entry_count()} entries, the flood "
+                                 f"{state}\n{self.desktop.log(flood)}\n{program.log()}") from None
+        return flood
 
 
 if __name__ == "__main__":
