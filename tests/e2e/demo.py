@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """The inside of scripts/demo.sh: simulated devices of both kinds and the real program, on the
 private network that tests/netns/netns-run.sh makes.
 

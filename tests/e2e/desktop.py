@@ -341,9 +341,11 @@ class Desktop(Session):
         return reply.returncode == 0 and "boolean true" in reply.stdout
 
     def _window_manager_running(self):
-        reply = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+        # Not _NET_SUPPORTING_WM_CHECK: openbox sets that before it manages windows, and a
+        # window mapped in between stays unmapped for good. The work area comes at the end.
+        reply = subprocess.run(["xprop", "-root", "_NET_WORKAREA"],
                                env=self.environment, capture_output=True, text=True, timeout=10)
-        return "window id" in reply.stdout
+        return "=" in reply.stdout
 
     @staticmethod
     def _read_line(stream, what, timeout=10):

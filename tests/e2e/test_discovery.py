@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """End to end on a small LAN: the program finds simulated devices of both kinds, a screen reader
 reads what it lists, and a click opens a device's page through the desktop's real xdg-open."""
 

@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """End to end: only one holder of the discovery port finds devices. A program that cannot bind
 it comes up with an empty list and says nothing; a second copy is such a program."""
 

@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """End to end: every way of ending the program ends it promptly with status 0, even while a
 device floods it with replies (each of which the receiving thread hands to the UI thread and
 waits for, so a close that does not keep serving those hand-overs would hang)."""

@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """End to end on a host with loopback alone: the first search cannot send its probes, so the
 program shows the "Application Error" box instead of its window and exits with status 1."""
 

@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """The real program's button captions for the locale it starts in, read as a screen reader reads
 them: the regional format decides (LC_ALL, else LC_TIME, else LANG), the display language
 (LANGUAGE, LC_MESSAGES) does not. Uses the end-to-end harness of ../e2e."""

@@ -48,9 +48,12 @@ CALM = [
 ]
 SEARCHES_PER_FLOOD = 5
 # Resident memory after the first round is the baseline; a leak of a few bytes per datagram
-# would pass this many within the rounds that follow.
-MEMORY_SLACK = 1.25
-MEMORY_SLACK_BYTES = 24 << 20
+# would pass this many within the rounds that follow. Under the sanitizers resident memory says
+# little (ASan's allocator keeps freed memory by size class for a long while, TSan adds shadow
+# memory), and LeakSanitizer checks for leaks at exit instead.
+MEMORY_SLACK = 1.1
+MEMORY_SLACK_BYTES = 8 << 20
+SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
 
 SENT = re.compile(r"^sent (\d+) datagrams", re.MULTILINE)
 STAT = re.compile(r"^netlocus: (read events|replies accepted|entries appended|error events (\S+))"
@@ -161,11 +164,13 @@ class Flood(support.DesktopTestCase):
                        f"{expected} entries after Search")
 
             resident = resident_bytes(program.pid)
+            print(f"round {round_number}: resident memory {resident >> 20} MiB", file=sys.stderr)
             if baseline is None:
                 baseline = resident
-            self.assertLess(resident, baseline * MEMORY_SLACK + MEMORY_SLACK_BYTES,
-                            f"resident memory grew from {baseline} to {resident} bytes "
-                            f"by round {round_number}")
+            elif not SANITIZED:
+                self.assertLess(resident, baseline * MEMORY_SLACK + MEMORY_SLACK_BYTES,
+                                f"resident memory grew from {baseline} to {resident} bytes "
+                                f"by round {round_number}")
 
         labels = set(program.labels())
         self.assertEqual(labels, {label for *_, label in CALM})

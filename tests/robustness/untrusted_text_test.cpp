@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTest>
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

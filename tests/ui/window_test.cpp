@@ -286,6 +286,7 @@ TEST_F(WindowTest, AssistiveTechnologySeesTheWindowItsButtonsAndTheEntries) {
     addEntries(2);
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->role(), QAccessible::Window);
     EXPECT_EQ(root->text(QAccessible::Name), QStringLiteral("Netlocus"));
     QStringList buttons;
     QAccessibleInterface* listInterface = nullptr;

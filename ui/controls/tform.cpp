@@ -6,10 +6,24 @@
 #include "tbutton.h"
 #include "tlistbox.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QPainter>
 
 namespace netlocus {
+
+namespace {
+
+// A plain top-level QWidget reports itself to assistive technology as a client area ("filler"
+// over AT-SPI); a form is a window ("frame"), named by its caption.
+QAccessibleInterface* formAccessibility(const QString&, QObject* object) {
+    auto* form = qobject_cast<TForm*>(object);
+    if (form && form->isWindow())
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent) {
@@ -17,6 +31,11 @@ TForm::TForm(QWidget* parent)
     // not hand focus to its first control; Tab then starts at the first control.
     setFocusPolicy(Qt::NoFocus);
     SetStyleBook(nullptr);
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(formAccessibility);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
 }
 
 void TForm::SetStyleBook(TStyleBook* book) {
