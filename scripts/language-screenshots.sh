@@ -26,44 +26,9 @@ fi
 # From here on: inside the host namespace of a private test network.
 build=$1
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    # Newest first: the clients go before the X server that they draw on.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    [ -n "${KEEP_LOGS:-}" ] && cat "$work"/*.log >&2
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls `$@` every 0.1 s until it succeeds, for at most $timeout seconds.
-timeout=20
-waitFor() {
-    local tries=$((timeout * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-waitFor test -s "$work/display" || {
-    echo "language-screenshots.sh: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-}
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# Openbox names itself on the root window early in its start and drops a window that maps before
-# it has finished; the work area is among the last things it sets.
-wmReady() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q =; }
-waitFor wmReady
+me=language-screenshots.sh
+. "$root/scripts/lib/xsession.sh"
+startXSession
 
 # The devices: a KNX server that answers the probes, and a voice-control device that speaks up
 # once the window is there (one simulator holds the discovery port of the device side).

@@ -32,41 +32,9 @@ fi
 build=$1
 output=$2
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls `$@` every 0.1 s until it succeeds, for at most $timeout seconds.
-timeout=20
-waitFor() {
-    local tries=$((timeout * 10))
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-waitFor test -s "$work/display" || {
-    echo "screenshot.sh: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-}
-export DISPLAY=":$(cat "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-waitFor xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+me=screenshot.sh
+. "$root/scripts/lib/xsession.sh"
+startXSession
 
 # KNX servers answer the probe from three addresses of the device side; once the window lists
 # them, two voice-control devices answer as well (one simulator holds the port, so these send

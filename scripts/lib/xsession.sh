@@ -1,0 +1,49 @@
+# A private X session for the screenshot scripts: Xvfb with openbox on it, torn down on exit.
+# Sourced inside a test network's host namespace. The caller sets `work` (a scratch directory that
+# is removed on exit) and `me` (its own name, for messages); processes it starts itself go into
+# `pids` to be ended with the session, newest first.
+pids=()
+
+endSession() {
+    local i
+    # Newest first: the clients go before the X server that they draw on.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    [ -n "${KEEP_LOGS:-}" ] && cat "$work"/*.log >&2
+    rm -rf "$work"
+}
+trap endSession EXIT
+
+# Polls `$@` every 0.1 s until it succeeds, for at most $timeout seconds.
+timeout=20
+waitFor() {
+    local tries=$((timeout * 10))
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb and openbox and exports DISPLAY once the window manager can manage windows.
+startXSession() {
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    waitFor test -s "$work/display" || {
+        echo "$me: Xvfb did not start" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    }
+    export DISPLAY=":$(cat "$work/display")"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    # Openbox names itself on the root window early in its start and drops a window that maps
+    # before it has finished; the work area is among the last things it sets.
+    wmReady() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q =; }
+    waitFor wmReady || {
+        echo "$me: openbox did not start" >&2
+        exit 1
+    }
+}
