@@ -3,6 +3,7 @@
 # is removed on exit) and `me` (its own name, for messages); processes it starts itself go into
 # `pids` to be ended with the session, newest first.
 pids=()
+displayLock=""
 
 endSession() {
     local i
@@ -11,6 +12,7 @@ endSession() {
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
+    [ -n "$displayLock" ] && rm -f "$displayLock"
     [ -n "${KEEP_LOGS:-}" ] && cat "$work"/*.log >&2
     rm -rf "$work"
 }
@@ -27,9 +29,31 @@ waitFor() {
     done
 }
 
+# Reserves a display number by its lock file, which every namespace shares. An X server that
+# picks its own number in a fresh network namespace finds the abstract socket of :0 free, takes
+# :0 and replaces the socket file of the machine's own server.
+reserveDisplay() {
+    local number tries
+    for tries in $(seq 100); do
+        number=$((100 + RANDOM % 900))
+        [ -e "/tmp/.X11-unix/X$number" ] && continue
+        if (set -o noclobber && printf '%10d\n' $$ >"/tmp/.X$number-lock") 2>/dev/null; then
+            displayLock="/tmp/.X$number-lock"
+            echo "$number"
+            return 0
+        fi
+    done
+    echo "$me: found no free X display number" >&2
+    return 1
+}
+
 # Starts Xvfb and openbox and exports DISPLAY once the window manager can manage windows.
 startXSession() {
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    local number
+    number=$(reserveDisplay) || exit 1
+    displayLock="/tmp/.X$number-lock"
+    Xvfb ":$number" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" &
     pids+=($!)
     waitFor test -s "$work/display" || {
         echo "$me: Xvfb did not start" >&2
