@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
     # run and test: private networks, a display, fonts, accessibility, the desktop's open action
-    iproute2 procps xvfb xauth x11-utils xdotool openbox imagemagick
+    iproute2 procps xvfb xauth xfonts-base x11-utils xdotool openbox imagemagick
     # Liberation Sans stands in for the buttons' Arial (fontconfig aliases it) and covers the
     # Latin and Cyrillic captions; Noto CJK gives the Chinese ones their glyphs.
     fonts-liberation fonts-dejavu-core fonts-noto-core fonts-noto-cjk
