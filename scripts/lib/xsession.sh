@@ -32,13 +32,13 @@ waitFor() {
 # Reserves a display number by its lock file, which every namespace shares. An X server that
 # picks its own number in a fresh network namespace finds the abstract socket of :0 free, takes
 # :0 and replaces the socket file of the machine's own server.
+# Runs in a subshell (its number is read from its output), so the caller records the lock.
 reserveDisplay() {
-    local number tries
-    for tries in $(seq 100); do
+    local number
+    for _ in $(seq 100); do
         number=$((100 + RANDOM % 900))
         [ -e "/tmp/.X11-unix/X$number" ] && continue
         if (set -o noclobber && printf '%10d\n' $$ >"/tmp/.X$number-lock") 2>/dev/null; then
-            displayLock="/tmp/.X$number-lock"
             echo "$number"
             return 0
         fi
