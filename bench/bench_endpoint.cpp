@@ -43,6 +43,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 extern char** environ;
@@ -114,10 +115,10 @@ struct Handler {
         if (delivered++ == 0)
             first = now;
         last = now;
-        try {
-            entries += netlocus::handleReply(datagram, sender) ? 1u : 0u;
-        } catch (const netlocus::ReplyRejected&) {
-        }
+        entries +=
+            std::holds_alternative<netlocus::DeviceEntry>(netlocus::handleReply(datagram, sender))
+                ? 1u
+                : 0u;
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <chrono>
-#include <exception>
 #include <thread>
 
 namespace netlocus {
@@ -47,10 +46,10 @@ template <typename Ready> bool spinUntil(Ready&& ready, Clock::duration limit) {
 } // namespace
 
 // One posted call. It lives on the stack of the thread that posted it, which waits until `done`.
-// The UI thread writes `failure` and then `done`, and touches the record no more after that.
+// The UI thread writes `done` and touches the record no more after that.
 struct HandOver::Pending {
     const std::function<void()>* call = nullptr;
-    std::exception_ptr failure;
+    Pace pace = Pace::Trickle;
     std::atomic<bool> done{false};
 };
 
@@ -61,9 +60,10 @@ HandOver::~HandOver() {
     assert(m_queue.empty() && "a receiving thread outlived its hand-over");
 }
 
-void HandOver::call(const std::function<void()>& call) {
+void HandOver::call(const std::function<void()>& call, Pace pace) {
     Pending pending;
     pending.call = &call;
+    pending.pace = pace;
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -85,12 +85,10 @@ void HandOver::call(const std::function<void()>& call) {
     const auto done = [&pending] {
         return pending.done.load(std::memory_order_acquire);
     };
-    if (!spinUntil(done, callerSpin)) {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, done);
-    }
-    if (pending.failure)
-        std::rethrow_exception(pending.failure);
+    if (pace == Pace::Burst && spinUntil(done, callerSpin))
+        return;
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, done);
 }
 
 HandOver::Pending* HandOver::takeNext() {
@@ -103,12 +101,8 @@ HandOver::Pending* HandOver::takeNext() {
     return next;
 }
 
-void HandOver::run(Pending& pending) {
-    try {
-        (*pending.call)();
-    } catch (...) {
-        pending.failure = std::current_exception();
-    }
+void HandOver::run(Pending& pending) noexcept {
+    (*pending.call)();
     {
         // Under the lock, so that a caller that has just gone to sleep cannot miss the change.
         const std::lock_guard lock(m_mutex);
@@ -132,12 +126,14 @@ void HandOver::runPending() {
     }
     const auto deadline = Clock::now() + drainBudget;
     bool wakeAgain = false;
+    bool burst = false; // the last call came from a burst still under way
     for (;;) {
         if (Pending* next = takeNext()) {
+            burst = next->pace == Pace::Burst;
             run(*next);
             if (Clock::now() < deadline)
                 continue;
-        } else if (Clock::now() < deadline && awaitNextCall()) {
+        } else if (burst && Clock::now() < deadline && awaitNextCall()) {
             continue;
         }
         // Out of calls or out of time. Callers that posted while we drained did not wake the UI

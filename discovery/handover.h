@@ -1,12 +1,13 @@
 // Carries calls from a receiving thread to the UI thread and blocks the caller until the UI thread
 // has run them. The UI side is woken through an injected waker (a queued call into Qt's event loop
 // in the program, a plain loop in tests) and then drains the pending calls with runPending().
-// A call that throws on the UI thread rethrows on the calling thread.
+// A call must not throw: whatever can fail inside it is caught and reported where it runs.
 //
-// Calls run one at a time, in the order they were posted. Both sides spin for a few microseconds
-// before they sleep, and the UI side keeps taking calls that arrive within microseconds of the
-// last one, for at most a few milliseconds per runPending(): a burst of replies is then handed
-// over without a thread wake-up per datagram, while the window still gets its turn to paint.
+// Calls run one at a time, in the order they were posted. Only while a burst is under way, as the
+// caller says, do both sides spin for a few microseconds before they sleep, and the UI side keeps
+// taking calls that arrive within microseconds of the last one, for at most a few milliseconds
+// per runPending(). A burst is then handed over without a thread wake-up per call, while a steady
+// trickle costs no spinning and the window still gets its turn to paint.
 #pragma once
 
 #include <atomic>
@@ -27,8 +28,11 @@ public:
     HandOver(const HandOver&) = delete;
     HandOver& operator=(const HandOver&) = delete;
 
-    // From a receiving thread: runs `call` on the UI thread and waits for it; rethrows its failure.
-    void call(const std::function<void()>& call);
+    // Whether the caller expects to post its next call within microseconds of this one.
+    enum class Pace { Trickle, Burst };
+
+    // From a receiving thread: runs `call` on the UI thread and waits until it has run.
+    void call(const std::function<void()>& call, Pace pace);
 
     // On the UI thread: runs every call that is pending now, and those that follow within
     // microseconds, for at most a few milliseconds; asks the waker again if calls remain.
@@ -46,7 +50,7 @@ private:
     struct Pending;
 
     Pending* takeNext();
-    void run(Pending& pending);
+    void run(Pending& pending) noexcept;
     bool awaitNextCall() const;
 
     std::function<void()> m_waker;

@@ -1,22 +1,18 @@
 #include "listenerthread.h"
 
+#include "exceptionclass.h"
 #include "handover.h"
 #include "senderaddress.h"
-#include "socketapi.h"
-#include "systemerror.h"
 #include "udpserver.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <exception>
-#include <memory>
+#include <functional>
 #include <poll.h>
 #include <span>
 #include <sys/eventfd.h>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace netlocus {
@@ -26,17 +22,6 @@ namespace {
 // The longest single wait; a stop request also wakes the wait at once through the wake event.
 constexpr int waitSliceMilliseconds = 1000;
 
-// The name of the type of the exception being handled, as the source spells it.
-std::string currentExceptionClass() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (type == nullptr)
-        return "unknown";
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
-}
-
 } // namespace
 
 TIdListenerThread::TIdListenerThread(TIdUDPServer& server, TIdSocketHandle& binding,
@@ -45,7 +30,12 @@ TIdListenerThread::TIdListenerThread(TIdUDPServer& server, TIdSocketHandle& bind
     , m_binding(binding)
     , m_handOver(handOver)
     , m_sockets(sockets)
-    , m_buffer(bufferSize) {}
+    , m_bufferSize(bufferSize)
+    , m_storage(receiveBatchLimit * bufferSize)
+    , m_batch(receiveBatchLimit) {
+    for (std::size_t i = 0; i < m_batch.size(); ++i)
+        m_batch[i].buffer = std::span(m_storage).subspan(i * bufferSize, bufferSize);
+}
 
 TIdListenerThread::~TIdListenerThread() {
     Join();
@@ -83,57 +73,82 @@ void TIdListenerThread::run() {
     std::array<pollfd, 2> waitSet{};
     waitSet[0] = {m_binding.Handle, POLLIN, 0};
     waitSet[1] = {m_wakeEvent, POLLIN, 0};
-    // After a datagram the socket is tried again before waiting: in a burst the next one is
-    // already there, and the wait would only return at once.
-    bool tryAgain = false;
+    // After a batch the socket is read again at once: in a burst the next datagrams are already
+    // there. Only a read that finds nothing sends the thread back into the wait.
+    bool burst = false;
     while (!m_stopRequested.load(std::memory_order_acquire)) {
         try {
-            if (!tryAgain) {
+            if (!burst) {
                 waitSet[0].revents = waitSet[1].revents = 0;
                 const int ready = m_sockets.wait(waitSet, waitSliceMilliseconds);
                 const int waitError = errno;
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
                 if (ready < 0 && waitError != EINTR)
-                    handOverFailure(describeFailure("cannot wait for datagrams", waitError),
-                                    "netlocus::EIdSocketError");
+                    handOverFailure(std::make_exception_ptr(
+                        EIdSocketError(waitError, "cannot wait for datagrams")));
                 if (ready <= 0 || waitSet[0].revents == 0)
                     continue;
             }
-            tryAgain = receiveOne();
+            const int count = readBatch();
+            if (count > 0)
+                handOverBatch(static_cast<std::size_t>(count),
+                              burst || static_cast<std::size_t>(count) == m_batch.size());
+            burst = count > 0;
         } catch (...) {
             // Only building a message can get here (out of memory); drop it and go on receiving.
-            tryAgain = false;
+            burst = false;
         }
     }
     m_finished.store(true, std::memory_order_release);
     m_handOver.interruptService();
 }
 
-// Reads and hands over one datagram, or its failure; false when none was waiting.
-bool TIdListenerThread::receiveOne() {
-    sockaddr_storage sender{};
-    const ssize_t length = m_sockets.receive(m_binding.Handle, m_buffer, sender);
-    if (length < 0) {
-        const int error = errno;
-        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
-            return false;
-        handOverFailure(describeFailure("cannot receive a datagram", error),
-                        "netlocus::EIdSocketError");
-        return false;
+// Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting or the read
+// failed (the failure has then gone to the error event).
+int TIdListenerThread::readBatch() {
+    const int count = m_sockets.receiveBatch(m_binding.Handle, m_batch);
+    if (count >= 0)
+        return count;
+    const int error = errno;
+    if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)
+        handOverFailure(
+            std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
+    return 0;
+}
+
+void TIdListenerThread::handOverBatch(std::size_t count, bool burst) {
+    m_handOver.call([this, count] { runBatch(count); },
+                    burst ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
+}
+
+void TIdListenerThread::handOverFailure(const std::exception_ptr& failure) {
+    m_handOver.call([this, &failure] { raiseError(failure); }, HandOver::Pace::Trickle);
+}
+
+void TIdListenerThread::runBatch(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            runDatagram(m_batch[i]);
+        } catch (...) {
+            raiseError(std::current_exception());
+        }
     }
-    const auto size = static_cast<std::size_t>(length);
-    if (size > m_buffer.size()) {
-        handOverFailure(describeFailure("cannot receive a datagram of " + std::to_string(size) +
-                                            " bytes into a buffer of " +
-                                            std::to_string(m_buffer.size()),
-                                        EMSGSIZE),
-                        "netlocus::EIdSocketError");
-        return true;
+}
+
+// Every datagram of a batch passes here, on the UI thread, just before its event.
+void TIdListenerThread::runDatagram(const ReceivedDatagram& datagram) {
+    if (m_server.AdmitDatagram && !m_server.AdmitDatagram(datagram, m_binding))
+        return;
+    if (datagram.length > datagram.buffer.size()) {
+        raiseError(std::make_exception_ptr(EIdSocketError(
+            EMSGSIZE, "cannot receive a datagram of " + std::to_string(datagram.length) +
+                          " bytes into a buffer of " + std::to_string(datagram.buffer.size()))));
+        return;
     }
-    recordSender(sender);
-    handOverRead(size);
-    return true;
+    recordSender(datagram.sender);
+    if (m_server.OnUDPRead)
+        m_server.OnUDPRead(this, datagram.buffer.first(datagram.length), m_binding);
 }
 
 void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
@@ -152,36 +167,20 @@ void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
     }
 }
 
-void TIdListenerThread::handOverRead(std::size_t length) {
+// The error event for `failure`, on the UI thread.
+void TIdListenerThread::raiseError(const std::exception_ptr& failure) {
     try {
-        m_handOver.call([this, length] {
-            if (m_server.OnUDPRead)
-                m_server.OnUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
-                                   m_binding);
-        });
-    } catch (...) {
-        handOverCurrentException();
-    }
-}
-
-void TIdListenerThread::handOverCurrentException() {
-    std::string message;
-    try {
-        throw;
-    } catch (const std::exception& failure) {
-        message = failure.what();
-    } catch (...) {
-    }
-    handOverFailure(message, currentExceptionClass());
-}
-
-void TIdListenerThread::handOverFailure(const std::string& message,
-                                        const std::string& exceptionClass) {
-    try {
-        m_handOver.call([&] {
-            if (m_server.OnUDPException)
-                m_server.OnUDPException(this, m_binding, message, exceptionClass);
-        });
+        if (!m_server.OnUDPException)
+            return;
+        std::string message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            message = error.what();
+        } catch (...) {
+        }
+        m_server.OnUDPException(this, m_binding, message,
+                                exceptionClass(failure, ClassNameForm::Qualified));
     } catch (...) {
         // A failing error handler has nowhere left to report to; receiving goes on.
     }

@@ -65,18 +65,17 @@ std::u16string buildLabel(std::u16string_view address, DeviceKind kind,
 
 } // namespace
 
-std::optional<DeviceEntry> handleReply(std::span<const std::uint8_t> datagram,
-                                       std::u16string_view senderAddress) {
+ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_view senderAddress) {
     const std::u16string text = decodeWireText(datagram);
     const ReplyLines lines = firstTwoLines(text);
     if (lines.count == 0)
-        throw ReplyRejected("the reply holds no line");
+        return ReplyRejection{"the reply holds no line"};
 
     const std::u16string_view line0 = lines.line[0];
     if (!line0.starts_with(greeting))
-        return std::nullopt;
+        return ReplyIgnored{};
     if (line0.starts_with(numberedGreeting) && !passesIntegerCheck(greetingNumber(line0)))
-        throw ReplyRejected("the number of the reply is not an integer");
+        return ReplyRejection{"the number of the reply is not an integer"};
 
     DeviceKind kind = DeviceKind::KnxServer;
     std::u16string_view detail;

@@ -1,6 +1,7 @@
 #include "socketapi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -50,10 +51,55 @@ int SocketApi::wait(std::span<pollfd> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
-ssize_t SocketApi::receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender) {
-    socklen_t length = sizeof sender;
-    return ::recvfrom(socket, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                      reinterpret_cast<sockaddr*>(&sender), &length);
+namespace {
+
+// Room for the one control message that a receive asks for: the arrival interface.
+constexpr std::size_t packetInfoSpace =
+    CMSG_SPACE(std::max(sizeof(in_pktinfo), sizeof(in6_pktinfo)));
+
+unsigned arrivalInterface(msghdr& message) {
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            return static_cast<unsigned>(info.ipi_ifindex);
+        }
+        if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
+            in6_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            return info.ipi6_ifindex;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int SocketApi::receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) {
+    const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
+    std::array<mmsghdr, receiveBatchLimit> headers{};
+    std::array<iovec, receiveBatchLimit> payloads{};
+    alignas(cmsghdr) std::array<std::array<unsigned char, packetInfoSpace>, receiveBatchLimit>
+        controls;
+    for (std::size_t i = 0; i < count; ++i) {
+        payloads[i] = {datagrams[i].buffer.data(), datagrams[i].buffer.size()};
+        msghdr& message = headers[i].msg_hdr;
+        message.msg_name = &datagrams[i].sender;
+        message.msg_namelen = sizeof datagrams[i].sender;
+        message.msg_iov = &payloads[i];
+        message.msg_iovlen = 1;
+        message.msg_control = controls[i].data();
+        message.msg_controllen = controls[i].size();
+    }
+    // MSG_TRUNC makes each length the datagram's real one, even when it did not fit.
+    const int received = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(count),
+                                    MSG_TRUNC | MSG_DONTWAIT, nullptr);
+    for (std::size_t i = 0; received > 0 && i < static_cast<std::size_t>(received); ++i) {
+        datagrams[i].length = headers[i].msg_len;
+        datagrams[i].interfaceIndex = arrivalInterface(headers[i].msg_hdr);
+    }
+    return received;
 }
 
 int SocketApi::close(int socket) {

@@ -4,9 +4,10 @@
 //
 // Each call is the thin system call it names: it returns what the system returns and leaves the
 // system's error in errno, so a wrapper injects a fault by setting errno and returning -1. The
-// endpoint turns errno into a message in one place (systemerror.h).
+// endpoint turns errno into an EIdSocketError, which carries the system's text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <netinet/in.h>
@@ -18,6 +19,18 @@
 #include <vector>
 
 namespace netlocus {
+
+// One datagram as the socket layer delivered it. The caller points `buffer` at room for its bytes;
+// receiveBatch() fills in the rest.
+struct ReceivedDatagram {
+    std::span<std::uint8_t> buffer;
+    std::size_t length = 0; // its real length: larger than `buffer` when it did not fit
+    sockaddr_storage sender{};
+    unsigned interfaceIndex = 0; // the interface it arrived on; 0 when the system did not say
+};
+
+// The most datagrams one receiveBatch() reads.
+inline constexpr std::size_t receiveBatchLimit = 64;
 
 class SocketApi {
 public:
@@ -38,10 +51,11 @@ public:
                            const sockaddr_in& to, unsigned interfaceIndex);
     // poll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
     virtual int wait(std::span<pollfd> sockets, int timeoutMilliseconds);
-    // Reads one datagram into `buffer` and returns its real length, which is larger than the
-    // buffer when the datagram did not fit (MSG_TRUNC); `sender` receives its source address.
+    // recvmmsg(): reads the datagrams already waiting, at most `datagrams.size()` and at most
+    // receiveBatchLimit, in the order they arrived, and returns how many it read. The arrival
+    // interface comes from the socket's IP_PKTINFO or IPV6_RECVPKTINFO, when that is switched on.
     // Never blocks: -1 with EAGAIN when no datagram is waiting.
-    virtual ssize_t receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender);
+    virtual int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams);
     virtual int close(int socket);
     // The indexes of the IPv4 interfaces that are up and can broadcast; -1 on failure.
     virtual int broadcastInterfaces(std::vector<unsigned>& indexes);

@@ -3,7 +3,7 @@
 #include "handover.h"
 #include "listenerthread.h"
 #include "socketapi.h"
-#include "systemerror.h"
+#include "wiretext.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -29,35 +29,17 @@ std::string socketName(const TIdSocketHandle& binding) {
                                         : "[" + binding.IP + "]:" + std::to_string(binding.Port);
 }
 
-// The platform's default text encoding: 7-bit ASCII, "?" for every character above U+007F (a
-// surrogate pair is one character).
-std::vector<std::uint8_t> asciiBytes(std::u16string_view text) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit <= 0x7F) {
-            bytes.push_back(static_cast<std::uint8_t>(unit));
-            continue;
-        }
-        bytes.push_back('?');
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair)
-            ++i;
-    }
-    return bytes;
-}
-
-[[noreturn]] void throwSocketError(int error, std::string_view action) {
-    throw EIdSocketError(error, describeFailure(action, error));
+[[noreturn]] void throwSocketError(int error, const std::string& action) {
+    throw EIdSocketError(error, action);
 }
 
 } // namespace
 
-EIdSocketError::EIdSocketError(int error, const std::string& what)
-    : std::runtime_error(what)
-    , m_error(error) {}
+EIdSocketError::EIdSocketError(int error)
+    : std::system_error(error, std::generic_category()) {}
+
+EIdSocketError::EIdSocketError(int error, const std::string& action)
+    : std::system_error(error, std::generic_category(), action) {}
 
 TIdUDPServer::TIdUDPServer(HandOver& handOver, SocketApi& sockets)
     : m_handOver(handOver)
@@ -105,62 +87,78 @@ void TIdUDPServer::listSockets() {
         list(TIdIPVersion::Id_IPv6, "::");
 }
 
+// Opening, in the order that binds: every socket is bound before any thread starts, and a failed
+// attempt leaves no socket open.
 void TIdUDPServer::open() {
     listSockets();
     try {
-        for (const auto& binding : m_bindings) {
-            const int family = familyOf(*binding);
-            const int socket = m_sockets.create(family);
-            if (socket < 0)
-                throwSocketError(errno, "cannot create a UDP socket for " + socketName(*binding));
-            binding->Handle = socket;
-            if (m_sockets.setOption(socket, SOL_SOCKET, SO_REUSEADDR, 0) != 0)
-                throwSocketError(errno,
-                                 "cannot switch address reuse off on " + socketName(*binding));
-            if (family == AF_INET6 &&
-                m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1) != 0)
-                throwSocketError(errno, "cannot restrict " + socketName(*binding) + " to IPv6");
-            // The system grants what it can; a smaller buffer changes nothing but how many replies
-            // of a burst can wait.
-            m_sockets.setOption(socket, SOL_SOCKET, SO_RCVBUF, receiveBufferRequest);
-
-            int bound = -1;
-            if (family == AF_INET) {
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(binding->Port);
-                address.sin_addr.s_addr = htonl(INADDR_ANY);
-                bound = m_sockets.bind(socket, reinterpret_cast<const sockaddr*>(&address),
-                                       sizeof address);
-            } else {
-                sockaddr_in6 address{};
-                address.sin6_family = AF_INET6;
-                address.sin6_port = htons(binding->Port);
-                address.sin6_addr = in6addr_any;
-                bound = m_sockets.bind(socket, reinterpret_cast<const sockaddr*>(&address),
-                                       sizeof address);
-            }
-            if (bound != 0) {
-                const int error = errno;
-                throw EIdCouldNotBindSocket(
-                    error, describeFailure("cannot bind " + socketName(*binding), error));
-            }
-        }
+        for (const auto& binding : m_bindings)
+            openSocket(*binding);
     } catch (...) {
         closeSockets();
         throw;
     }
     m_sendingSocket = m_bindings.front().get();
+    startThreads();
+    enableBroadcast();
+}
 
-    // A thread that cannot start is left out; its socket stays bound until the endpoint closes.
+void TIdUDPServer::openSocket(TIdSocketHandle& binding) {
+    const int family = familyOf(binding);
+    const std::string name = socketName(binding);
+    binding.Handle = m_sockets.create(family);
+    if (binding.Handle < 0)
+        throwSocketError(errno, "cannot create a UDP socket for " + name);
+    const int socket = binding.Handle;
+    if (m_sockets.setOption(socket, SOL_SOCKET, SO_REUSEADDR, 0) != 0)
+        throwSocketError(errno, "cannot switch address reuse off on " + name);
+    if (family == AF_INET6 && m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1) != 0)
+        throwSocketError(errno, "cannot restrict " + name + " to IPv6");
+    // Each datagram comes with the interface it arrived on.
+    const bool arrivalInterfaceOn =
+        family == AF_INET ? m_sockets.setOption(socket, IPPROTO_IP, IP_PKTINFO, 1) == 0
+                          : m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_RECVPKTINFO, 1) == 0;
+    if (!arrivalInterfaceOn)
+        throwSocketError(errno, "cannot ask " + name + " for the arrival interface");
+    // The system grants what it can; a smaller buffer changes nothing but how many replies of a
+    // burst can wait.
+    m_sockets.setOption(socket, SOL_SOCKET, SO_RCVBUF, receiveBufferRequest);
+    bindToAnyAddress(binding);
+}
+
+void TIdUDPServer::bindToAnyAddress(const TIdSocketHandle& binding) {
+    int bound = -1;
+    if (familyOf(binding) == AF_INET) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(binding.Port);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        bound = m_sockets.bind(binding.Handle, reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address);
+    } else {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(binding.Port);
+        address.sin6_addr = in6addr_any;
+        bound = m_sockets.bind(binding.Handle, reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address);
+    }
+    if (bound != 0)
+        throw EIdCouldNotBindSocket(errno, "cannot bind " + socketName(binding));
+}
+
+// A thread that cannot start is left out; its socket stays bound until the endpoint closes.
+void TIdUDPServer::startThreads() {
     for (const auto& binding : m_bindings) {
         auto thread =
             std::make_unique<TIdListenerThread>(*this, *binding, m_handOver, m_sockets, BufferSize);
         if (thread->Start())
             m_threads.push_back(std::move(thread));
     }
+}
 
-    // A failure here leaves the endpoint open: its sockets are bound and its threads receive.
+// A failure here leaves the endpoint open: its sockets are bound and its threads receive.
+void TIdUDPServer::enableBroadcast() {
     for (const auto& binding : m_bindings) {
         if (m_sockets.setOption(binding->Handle, SOL_SOCKET, SO_BROADCAST, BroadcastEnabled) != 0)
             throwSocketError(errno, "cannot set broadcast permission on " + socketName(*binding));
@@ -168,21 +166,21 @@ void TIdUDPServer::open() {
     }
 }
 
+// Each thread in turn is stopped and joined; its socket closes with the others once no thread is
+// left that could wait on it.
 void TIdUDPServer::close() {
     for (const auto& thread : m_threads) {
         thread->Stop();
         // The thread may be waiting in a hand-over right now: keep serving it until it has left.
         m_handOver.serviceUntil([&thread] { return thread->Finished(); });
         thread->Join();
-        TIdSocketHandle& binding = thread->Binding();
-        m_sockets.close(binding.Handle);
-        binding.Handle = -1;
     }
     m_threads.clear();
     closeSockets();
     m_sendingSocket = nullptr;
 }
 
+// The one place where the endpoint's sockets are closed.
 void TIdUDPServer::closeSockets() {
     for (const auto& binding : m_bindings) {
         if (binding->Handle >= 0) {
@@ -196,15 +194,15 @@ void TIdUDPServer::closeSockets() {
 void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                              std::string_view address) {
     if (m_sendingSocket == nullptr)
-        throw EIdSocketError(ENOTCONN, "cannot send: the discovery endpoint is not open");
-    const std::vector<std::uint8_t> datagram = asciiBytes(text);
+        throw EIdSocketError(ENOTCONN, "cannot send from the closed discovery endpoint");
+    const std::vector<std::uint8_t> datagram = encodeWireText(text);
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     const std::string host = address.empty() ? "255.255.255.255" : std::string(address);
     if (::inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1)
-        throw EIdSocketError(EINVAL, "cannot send to " + host + ": not an IPv4 address");
+        throw EIdSocketError(EINVAL, "cannot send to " + host + ", which is not an IPv4 address");
     const std::string destination = host + ":" + std::to_string(port);
 
     const int socket = m_sendingSocket->Handle;

@@ -3,18 +3,21 @@
 // thread through a HandOver. Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
-// both events. The events run inside HandOver::call(), so the receiving thread that read a
-// datagram waits until its event has run, and reads its next datagram only after that.
+// both events. A receiving thread reads every datagram already waiting and hands them over as one
+// batch; the events of the batch run inside one HandOver::call(), in arrival order, and the thread
+// reads on only after the whole batch has run.
 #pragma once
+
+#include "probes.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace netlocus {
@@ -22,17 +25,17 @@ namespace netlocus {
 class HandOver;
 class SocketApi;
 class TIdListenerThread;
+struct ReceivedDatagram;
 
 enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
 
-// A socket-layer failure, with the system's text in what().
-class EIdSocketError : public std::runtime_error {
+// A socket-layer failure. what() is "<action>: <the system's text for error>", or the system's
+// text alone when no action is given; code() and LastError() keep the error number.
+class EIdSocketError : public std::system_error {
 public:
-    EIdSocketError(int error, const std::string& what);
-    int LastError() const { return m_error; }
-
-private:
-    int m_error;
+    explicit EIdSocketError(int error);
+    EIdSocketError(int error, const std::string& action);
+    int LastError() const { return code().value(); }
 };
 
 // The one failure that a search swallows: a socket of the endpoint could not be bound.
@@ -42,8 +45,8 @@ public:
 };
 
 // The record of one socket of the endpoint. PeerIP, PeerPort and IPVersion describe the sender of
-// the datagram that this socket received last; its receiving thread writes them just before each
-// hand-over, and the handler reads them during it.
+// the datagram whose read event runs now, or ran last: each datagram carries its own sender, and
+// the UI thread writes it here just before that datagram's read event.
 struct TIdSocketHandle {
     TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4;
     std::string IP;         // local address: "0.0.0.0" or "::"
@@ -63,6 +66,10 @@ public:
     using TUDPExceptionEvent =
         std::function<void(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
                            const std::string& AMessage, const std::string& AExceptionClass)>;
+    // Decides, on the UI thread and before anything else happens with it, whether a received
+    // datagram goes on to its event; a datagram it refuses leaves no trace.
+    using TDatagramAdmission =
+        std::function<bool(const ReceivedDatagram& datagram, const TIdSocketHandle& ABinding)>;
 
     TIdUDPServer(HandOver& handOver, SocketApi& sockets);
     // Closes the endpoint: stops and joins every receiving thread while serving its hand-overs.
@@ -70,11 +77,12 @@ public:
     TIdUDPServer(const TIdUDPServer&) = delete;
     TIdUDPServer& operator=(const TIdUDPServer&) = delete;
 
-    std::uint16_t DefaultPort = 2198;
+    std::uint16_t DefaultPort = discoveryPort;
     bool BroadcastEnabled = false;
     std::size_t BufferSize = 8192;
     TUDPReadEvent OnUDPRead;
     TUDPExceptionEvent OnUDPException;
+    TDatagramAdmission AdmitDatagram; // empty: every datagram is admitted
 
     bool Active() const;
     // true opens the endpoint if it is closed (throws EIdCouldNotBindSocket or EIdSocketError on
@@ -94,6 +102,10 @@ public:
 private:
     void listSockets();
     void open();
+    void openSocket(TIdSocketHandle& binding);
+    void bindToAnyAddress(const TIdSocketHandle& binding);
+    void startThreads();
+    void enableBroadcast();
     void close();
     void closeSockets();
     void sendBroadcastByInterfaces(std::span<const std::uint8_t> datagram, const sockaddr_in& to,

@@ -1,11 +1,9 @@
 #include "guard.h"
 
+#include "exceptionclass.h"
+
 #include <QMessageBox>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
 #include <stdexcept>
-#include <typeinfo>
 
 namespace netlocus {
 
@@ -20,19 +18,7 @@ QString errorText(std::exception_ptr error) {
 }
 
 QString errorKind(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        if (!type)
-            return QStringLiteral("Exception");
-        int status = 0;
-        const std::unique_ptr<char, decltype(&std::free)> demangled(
-            abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-        QString name = QString::fromLatin1(status == 0 ? demangled.get() : type->name());
-        const auto scope = name.lastIndexOf(QLatin1String("::"));
-        return scope < 0 ? name : name.mid(scope + 2);
-    }
+    return QString::fromStdString(exceptionClass(error, ClassNameForm::Unqualified));
 }
 
 void showErrorDialog(std::exception_ptr error) noexcept {

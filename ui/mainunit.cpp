@@ -162,13 +162,16 @@ void TOrvelLumoraNetlocus::ListBox1ItemClick(QObject*, netlocus::TListBoxItem* I
     guarded([Item] { TMisc::Open(webAddressFor(Item->Text())); });
 }
 
-// Runs on the UI thread for each datagram. A rejected reply throws back to the endpoint, which
-// hands the failure to xxterSearcherUDPException.
+// Runs on the UI thread for each datagram. A rejected reply is thrown, so that the endpoint hands
+// it to xxterSearcherUDPException.
 void TOrvelLumoraNetlocus::xxterSearcherUDPRead(TIdListenerThread*,
                                                 std::span<const std::uint8_t> AData,
                                                 TIdSocketHandle& ABinding) {
     teststats::countReadEvent();
-    if (const std::optional<DeviceEntry> entry = handleReply(AData, ABinding.PeerIP)) {
+    const ReplyResult result = handleReply(AData, ABinding.PeerIP);
+    if (const auto* rejection = std::get_if<ReplyRejection>(&result))
+        throw ReplyRejected(rejection->reason);
+    if (const auto* entry = std::get_if<DeviceEntry>(&result)) {
         teststats::countAcceptedReply();
         appendEntry(*entry);
     }

@@ -26,7 +26,8 @@ std::vector<std::u16string> labels(const EndpointHarness& harness) {
     for (const EndpointEvent& event : harness.events()) {
         if (event.kind != Kind::Read)
             continue;
-        if (const auto entry = handleReply(event.data, event.peerIP))
+        const ReplyResult result = handleReply(event.data, event.peerIP);
+        if (const auto* entry = std::get_if<DeviceEntry>(&result))
             found.push_back(entry->label);
     }
     return found;
@@ -147,11 +148,10 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         std::size_t rejected = 0;
         harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
             ASSERT_LE(data.size(), 8192u);
-            try {
-                handleReply(data, binding.PeerIP);
-            } catch (const ReplyRejected&) {
+            const ReplyResult result = handleReply(data, binding.PeerIP);
+            if (const auto* rejection = std::get_if<ReplyRejection>(&result)) {
                 ++rejected;
-                throw;
+                throw ReplyRejected(rejection->reason);
             }
         };
         harness.endpoint().SetActive(true);

@@ -42,10 +42,8 @@ TEST(DevsimReplyTest, DeviceRepliesGiveTheFourLabelForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
-        const auto entry = netlocus::handleReply(deviceReply(c.kind, c.detail), u"192.0.2.3");
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->label, c.label);
-        EXPECT_EQ(entry->kind, c.parsedKind);
+        EXPECT_EQ(netlocus::handleReply(deviceReply(c.kind, c.detail), u"192.0.2.3"),
+                  netlocus::ReplyResult(netlocus::DeviceEntry{c.label, c.parsedKind}));
     }
 }
 

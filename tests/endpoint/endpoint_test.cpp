@@ -9,7 +9,9 @@
 #include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <variant>
 
 namespace netlocus::test {
 namespace {
@@ -65,8 +67,9 @@ TEST_F(EndpointTest, SearchBroadcastsBothProbesFromPort2198InOrderAndRejectsItsO
     }
     EXPECT_EQ(harness.events()[0].data, bytes("Searching olts\n"));
     EXPECT_EQ(harness.events()[1].data, bytes("Searching osls\n"));
-    EXPECT_EQ(handleReply(harness.events()[0].data, harness.events()[0].peerIP), std::nullopt);
-    EXPECT_EQ(handleReply(harness.events()[1].data, harness.events()[1].peerIP), std::nullopt);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(std::holds_alternative<ReplyIgnored>(
+            handleReply(harness.events()[i].data, harness.events()[i].peerIP)));
 }
 
 TEST_F(EndpointTest, BroadcastSendsSevenBitAsciiWithQuestionMarksAboveU007F) {
@@ -107,10 +110,8 @@ TEST_F(EndpointTest, RepliesFromDevicesReachTheHandlerOnTheUiThreadWithTheSender
         EXPECT_EQ(event.peerIP, c.peerIP);
         EXPECT_EQ(event.peerPort, 40000);
         EXPECT_EQ(event.ipVersion, c.version);
-        const auto entry = handleReply(event.data, event.peerIP);
-        ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->label, c.peerIP + u" [Orvel-Speakline 1.4]");
-        EXPECT_EQ(entry->kind, DeviceKind::VoiceControl);
+        EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+                  (DeviceEntry{c.peerIP + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
     }
 }
 
@@ -147,11 +148,15 @@ TEST_F(EndpointTest, DeliversDatagramsUpTo8192BytesWholeAndReportsLargerOnesAsEr
     }
 }
 
+// The handler as the window has it: a rejection is thrown, to reach the error event.
 TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks) {
     EndpointHarness harness;
     std::vector<DeviceEntry> entries;
     harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
-        if (auto entry = handleReply(data, binding.PeerIP))
+        const ReplyResult result = handleReply(data, binding.PeerIP);
+        if (const auto* rejection = std::get_if<ReplyRejection>(&result))
+            throw ReplyRejected(rejection->reason);
+        if (const auto* entry = std::get_if<DeviceEntry>(&result))
             entries.push_back(*entry);
     };
     harness.endpoint().SetActive(true);
@@ -161,9 +166,49 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     ASSERT_TRUE(harness.waitForEvents(2));
     ASSERT_EQ(harness.events()[0].kind, Kind::Error);
     EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::ReplyRejected");
+    EXPECT_EQ(harness.events()[0].message, "the number of the reply is not an integer");
+    EXPECT_EQ(harness.events()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(harness.events()[1].kind, Kind::Read);
     EXPECT_THAT(entries, ElementsAre(DeviceEntry{u"192.0.2.5 [KNX Hubline Server 2.1 beta]",
                                                  DeviceKind::KnxServer}));
+}
+
+// The admission check sees every datagram first, with the interface it came in on; one that it
+// refuses leaves no event and does not touch the socket record.
+TEST_F(EndpointTest, ARefusedDatagramLeavesNoTraceAndEachComesWithItsArrivalInterface) {
+    EndpointHarness harness;
+    std::vector<unsigned> interfaces;
+    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
+                                           const TIdSocketHandle&) {
+        interfaces.push_back(datagram.interfaceIndex);
+        const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),
+                                    std::min(datagram.length, datagram.buffer.size()));
+        return !text.starts_with("refuse");
+    };
+    harness.endpoint().SetActive(true);
+    TestSocket admitted = TestSocket::inDeviceNamespace("192.0.2.8", 40001);
+    TestSocket refused = TestSocket::inDeviceNamespace("192.0.2.9", 40002);
+    TestSocket overIPv6 = TestSocket::inDeviceNamespace("2001:db8::8", 40003);
+    admitted.sendTo(hostIPv4, discoveryPort, "first");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    refused.sendTo(hostIPv4, discoveryPort, "refuse me");
+    overIPv6.sendTo(hostIPv6, discoveryPort, "over IPv6");
+    admitted.sendTo(hostIPv4, discoveryPort, "last");
+    ASSERT_TRUE(harness.waitForEvents(3));
+    ASSERT_EQ(harness.events().size(), 3u);
+    std::vector<std::u16string> senders;
+    for (const EndpointEvent& event : harness.events()) {
+        EXPECT_EQ(event.kind, Kind::Read);
+        senders.push_back(event.peerIP);
+    }
+    // The IPv6 datagram may come before or after the IPv4 ones; the IPv4 ones keep their order.
+    EXPECT_THAT(senders, ::testing::UnorderedElementsAre(u"192.0.2.8", u"2001:DB8:0:0:0:0:0:8",
+                                                         u"192.0.2.8"));
+    EXPECT_EQ(harness.endpoint().Bindings()[0]->PeerPort, 40001) << "the refused one was recorded";
+    const unsigned veth = ::if_nametoindex("nlveth0");
+    ASSERT_NE(veth, 0u);
+    EXPECT_THAT(interfaces, ::testing::Each(veth));
+    EXPECT_EQ(interfaces.size(), 4u);
 }
 
 TEST_F(EndpointTest, AHeldPortEndsTheSearchQuietlyUntilItIsFree) {

@@ -14,6 +14,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 namespace netlocus::test {
@@ -34,6 +35,8 @@ public:
     int routeError = 0;                    // make a send by the routing table fail with this
     std::vector<unsigned> extraInterfaces; // listed after the real broadcast interfaces
     int threadFailures = 0;                // refuse to start this many threads
+    std::size_t batchOf = 0;               // make every batch of exactly this many datagrams
+    std::atomic<int> batchesRead = 0;
 
     int create(int family) override {
         if (createError != 0 && family == createErrorFamily) {
@@ -50,7 +53,7 @@ public:
     }
 
     int setOption(int socket, int level, int name, int value) override {
-        if (name != SO_RCVBUF)
+        if (level != SOL_SOCKET || name != SO_RCVBUF)
             record(socket, optionName(level, name) + "=" + std::to_string(value));
         if (name == faultOption && value == faultOptionValue) {
             errno = EACCES;
@@ -84,6 +87,26 @@ public:
         if (ready > 0 && sockets.size() > 1 && sockets[1].revents != 0)
             ++wokenWaits;
         return ready;
+    }
+
+    // With batchOf set, reads on (a bounded time) until the batch is full: a test then knows what
+    // one batch holds.
+    int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) override {
+        if (batchOf == 0)
+            return SocketApi::receiveBatch(socket, datagrams);
+        std::size_t got = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (got < batchOf && std::chrono::steady_clock::now() < end) {
+            const int read = SocketApi::receiveBatch(socket, datagrams.subspan(got, batchOf - got));
+            if (read > 0) {
+                got += static_cast<std::size_t>(read);
+                continue;
+            }
+            pollfd readable{socket, POLLIN, 0};
+            ::poll(&readable, 1, 10);
+        }
+        ++batchesRead;
+        return static_cast<int>(got);
     }
 
     int close(int socket) override {
@@ -160,6 +183,10 @@ private:
             return "SO_BROADCAST";
         if (level == IPPROTO_IPV6 && name == IPV6_V6ONLY)
             return "IPV6_V6ONLY";
+        if (level == IPPROTO_IP && name == IP_PKTINFO)
+            return "IP_PKTINFO";
+        if (level == IPPROTO_IPV6 && name == IPV6_RECVPKTINFO)
+            return "IPV6_RECVPKTINFO";
         return std::to_string(level) + "/" + std::to_string(name);
     }
 
@@ -212,14 +239,68 @@ TEST_F(EndpointFaultsTest, OptionsAreSetBeforeBindingAndBroadcastIsSetAroundEach
         EXPECT_THAT(sockets.log(),
                     ElementsAre(
                         // opening
-                        "v4 SO_REUSEADDR=0", "v4 bind", "v6 SO_REUSEADDR=0", "v6 IPV6_V6ONLY=1",
-                        "v6 bind", "v4 SO_BROADCAST=1", "v6 SO_BROADCAST=1",
+                        "v4 SO_REUSEADDR=0", "v4 IP_PKTINFO=1", "v4 bind", "v6 SO_REUSEADDR=0",
+                        "v6 IPV6_V6ONLY=1", "v6 IPV6_RECVPKTINFO=1", "v6 bind", "v4 SO_BROADCAST=1",
+                        "v6 SO_BROADCAST=1",
                         // two probes from the IPv4 socket
                         "v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1", "v4 SO_BROADCAST=1",
                         "v4 send", "v4 SO_BROADCAST=1"));
     }
     EXPECT_TRUE(sockets.everySocketClosedOnce());
     EXPECT_FALSE(sockets.closedWhileWaitedOn);
+}
+
+// One batch, closed before the UI thread has run any of it: every datagram already read is still
+// handled, in arrival order, each with its own sender; an oversized one and a failing handler go to
+// the error event in their places.
+TEST_F(EndpointFaultsTest, ABatchReadBeforeTheCloseIsHandledWholeInArrivalOrder) {
+    sockets.createError = EAFNOSUPPORT; // one socket, one batch
+    sockets.batchOf = 5;
+    EndpointHarness harness(sockets);
+    std::u16string failedFrom;
+    harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
+        if (std::string_view(reinterpret_cast<const char*>(data.data()), data.size()) == "fail") {
+            failedFrom = binding.PeerIP;
+            throw std::runtime_error("handler failed");
+        }
+    };
+    harness.endpoint().SetActive(true);
+    TestSocket first = TestSocket::inDeviceNamespace("192.0.2.8", 40010);
+    TestSocket second = TestSocket::inDeviceNamespace("192.0.2.9", 40011);
+    first.sendTo("192.0.2.1", discoveryPort, "one");
+    second.sendTo("192.0.2.1", discoveryPort, "fail");
+    first.sendTo("192.0.2.1", discoveryPort, std::vector<std::uint8_t>(8193, 'x'));
+    second.sendTo("192.0.2.1", discoveryPort, "four");
+    first.sendTo("192.0.2.1", discoveryPort, "five");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sockets.batchesRead == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sockets.batchesRead, 1);
+    ASSERT_TRUE(harness.events().empty()) << "the batch ran before the UI loop was served";
+
+    harness.endpoint().SetActive(false);
+    const auto& events = harness.events();
+    // The failing read event logs nothing (it throws before the harness logs), so its error event
+    // follows the first read at once.
+    ASSERT_EQ(events.size(), 5u);
+    using Kind = EndpointEvent::Kind;
+    const std::pair<Kind, std::u16string> expected[] = {{Kind::Read, u"192.0.2.8"},
+                                                        {Kind::Error, u""},
+                                                        {Kind::Error, u""},
+                                                        {Kind::Read, u"192.0.2.9"},
+                                                        {Kind::Read, u"192.0.2.8"}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].kind, expected[i].first);
+        EXPECT_EQ(events[i].peerIP, expected[i].second);
+        EXPECT_EQ(events[i].thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(failedFrom, u"192.0.2.9");
+    EXPECT_EQ(events[1].message, "handler failed");
+    EXPECT_EQ(events[1].exceptionClass, "std::runtime_error");
+    EXPECT_THAT(events[2].message, HasSubstr("8193 bytes"));
+    EXPECT_EQ(events[2].exceptionClass, "netlocus::EIdSocketError");
+    EXPECT_EQ(events[4].data, (std::vector<std::uint8_t>{'f', 'i', 'v', 'e'}));
 }
 
 TEST_F(EndpointFaultsTest, ThreadsWaitInSlicesOfASecondAndClosingWakesEachAtOnce) {
@@ -265,8 +346,8 @@ TEST_F(EndpointFaultsTest, WithoutTheIPv6FamilyTheEndpointHasOneSocketAndOneThre
     harness.endpoint().SetActive(true);
     EXPECT_EQ(threadCount(), threadsBefore + 1);
     EXPECT_TRUE(replyArrives(harness, AF_INET));
-    // The receiving thread writes the record before each hand-over; with no other datagram on the
-    // way, it rests once that one has run.
+    // The UI thread writes the sender into the record just before each read event; with no other
+    // datagram on the way, it rests once that one has run.
     ASSERT_EQ(harness.endpoint().Bindings().size(), 1u);
     EXPECT_EQ(harness.endpoint().Bindings()[0]->IPVersion, TIdIPVersion::Id_IPv4);
     EXPECT_TRUE(portIsFree(AF_INET6, discoveryPort));

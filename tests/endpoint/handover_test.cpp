@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace netlocus {
 namespace {
 
 using namespace std::chrono_literals;
+using Pace = HandOver::Pace;
 
 // Stands in for the UI event loop: the waker queues a runPending(), pump() runs what is queued.
 class Loop {
@@ -46,11 +46,6 @@ private:
     int m_served = 0;
 };
 
-class Rejected : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
     Loop loop;
     const auto ui = std::this_thread::get_id();
@@ -61,12 +56,14 @@ TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
     constexpr int calls = 200;
     std::thread caller([&] {
         for (int i = 0; i < calls; ++i) {
-            loop.handOver.call([&, i] {
-                allOnUi = allOnUi && std::this_thread::get_id() == ui;
-                const std::lock_guard lock(logMutex);
-                log.push_back(i);
-                ++ran;
-            });
+            loop.handOver.call(
+                [&, i] {
+                    allOnUi = allOnUi && std::this_thread::get_id() == ui;
+                    const std::lock_guard lock(logMutex);
+                    log.push_back(i);
+                    ++ran;
+                },
+                i % 2 == 0 ? Pace::Burst : Pace::Trickle);
             const std::lock_guard lock(logMutex);
             log.push_back(-i - 1);
         }
@@ -81,23 +78,6 @@ TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
     }
 }
 
-TEST(HandOverTest, AFailureOnTheUiThreadRethrowsOnTheCallerAndTheNextCallWorks) {
-    Loop loop;
-    std::atomic<int> stage = 0;
-    std::string message;
-    std::thread caller([&] {
-        try {
-            loop.handOver.call([] { throw Rejected("bad number"); });
-        } catch (const Rejected& failure) {
-            message = failure.what();
-        }
-        loop.handOver.call([&] { stage = 1; });
-    });
-    EXPECT_TRUE(loop.runUntil([&] { return stage == 1; }));
-    caller.join();
-    EXPECT_EQ(message, "bad number");
-}
-
 // Calls posted from several threads while the UI side is draining, finishing or asleep must all
 // run: a lost wake-up would leave a caller blocked and this test stuck.
 TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
@@ -108,7 +88,8 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
     for (int t = 0; t < threads; ++t)
         callers.emplace_back([&, t] {
             for (int i = 0; i < callsEach; ++i) {
-                loop.handOver.call([&] { ++ran; });
+                // Bursts and trickles mixed: the UI side spins after some calls, not after others.
+                loop.handOver.call([&] { ++ran; }, (i / 10) % 2 == 0 ? Pace::Burst : Pace::Trickle);
                 // Now and then pause long enough for the UI side to give up waiting and sleep.
                 if ((i + t) % 97 == 0)
                     std::this_thread::sleep_for(200us);
@@ -128,7 +109,7 @@ TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) 
     std::atomic<int> ran = 0;
     std::thread caller([&] {
         while (!stop)
-            loop.handOver.call([&] { ++ran; });
+            loop.handOver.call([&] { ++ran; }, Pace::Burst);
     });
     // Each round is one return to the event loop, and each needs a fresh wake-up to continue.
     for (int round = 0; round < 5; ++round) {
@@ -153,7 +134,7 @@ TEST(HandOverTest, ServiceUntilServesABlockedCallerSoThatItCanBeJoined) {
     std::atomic<int> ran = 0;
     std::thread receiver([&] {
         while (!stop)
-            loop.handOver.call([&] { ++ran; });
+            loop.handOver.call([&] { ++ran; }, Pace::Burst);
         finished = true;
         loop.handOver.interruptService();
     });
@@ -179,16 +160,18 @@ TEST(HandOverTest, ANestedRunPendingDoesNotRunAnotherCallInsideTheFirst) {
     std::atomic<bool> secondRan = false, secondRanInsideFirst = false, done = false;
     std::thread second;
     std::thread first([&] {
-        loop.handOver.call([&] {
-            second = std::thread([&] {
-                loop.handOver.call([&] { secondRan = true; });
-                done = true;
-            });
-            const auto end = std::chrono::steady_clock::now() + 50ms;
-            while (std::chrono::steady_clock::now() < end)
-                loop.handOver.runPending(); // what the nested loop would do
-            secondRanInsideFirst = secondRan.load();
-        });
+        loop.handOver.call(
+            [&] {
+                second = std::thread([&] {
+                    loop.handOver.call([&] { secondRan = true; }, Pace::Trickle);
+                    done = true;
+                });
+                const auto end = std::chrono::steady_clock::now() + 50ms;
+                while (std::chrono::steady_clock::now() < end)
+                    loop.handOver.runPending(); // what the nested loop would do
+                secondRanInsideFirst = secondRan.load();
+            },
+            Pace::Trickle);
     });
     EXPECT_TRUE(loop.runUntil([&] { return done.load(); }));
     first.join();

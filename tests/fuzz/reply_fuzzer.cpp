@@ -1,5 +1,5 @@
 // Fuzzes the whole reply path: any datagram of up to 8192 bytes, from an IPv4 or an IPv6 sender,
-// must end in an entry whose label keeps its promised shape, in quiet nothing, or in ReplyRejected.
+// must end in an entry whose label keeps its promised shape, in quiet nothing, or in a rejection.
 // Any other exception escapes and counts as a crash. Built with libFuzzer by scripts/fuzz.sh; the
 // saved inputs are replayed through the same entry point by replay_test.cpp.
 #include "reply.h"
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -111,18 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string sender = senderFor(datagram);
     const std::vector<std::string> lines = firstTwoLines(datagram);
 
-    try {
-        const auto entry = netlocus::handleReply(datagram, sender);
-        require(!lines.empty(), "a datagram without lines is rejected");
-        if (!entry) {
-            require(!lines[0].starts_with("Here I am"), "only a foreign line 0 is ignored");
-            return 0;
-        }
-        require(lines[0].starts_with("Here I am"), "an entry needs line 0 to greet");
-        checkEntry(*entry, sender, lines);
-    } catch (const netlocus::ReplyRejected&) {
+    const netlocus::ReplyResult result = netlocus::handleReply(datagram, sender);
+    if (std::holds_alternative<netlocus::ReplyRejection>(result)) {
         require(lines.empty() || lines[0].starts_with("Here I am # "),
                 "only a missing line or a bad number rejects a reply");
+        return 0;
     }
+    require(!lines.empty(), "a datagram without lines is rejected");
+    if (std::holds_alternative<netlocus::ReplyIgnored>(result)) {
+        require(!lines[0].starts_with("Here I am"), "only a foreign line 0 is ignored");
+        return 0;
+    }
+    require(lines[0].starts_with("Here I am"), "an entry needs line 0 to greet");
+    checkEntry(std::get<netlocus::DeviceEntry>(result), sender, lines);
     return 0;
 }

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -17,6 +16,13 @@ void PrintTo(const DeviceEntry& entry, std::ostream* out) {
          << static_cast<int>(entry.kind);
 }
 
+void PrintTo(ReplyIgnored, std::ostream* out) {
+    *out << "ignored";
+}
+void PrintTo(const ReplyRejection& rejection, std::ostream* out) {
+    *out << "rejected: " << rejection.reason;
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -25,45 +31,23 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// What handling a datagram ends in: an entry, quietly nothing, or a thrown rejection.
-struct Ignored {
-    friend bool operator==(Ignored, Ignored) = default;
-};
-struct Rejected {
-    friend bool operator==(Rejected, Rejected) = default;
-};
-using Outcome = std::variant<DeviceEntry, Ignored, Rejected>;
-
-void PrintTo(Ignored, std::ostream* out) {
-    *out << "ignored";
-}
-void PrintTo(Rejected, std::ostream* out) {
-    *out << "rejected";
-}
-
-Outcome handle(std::span<const std::uint8_t> datagram, std::u16string_view address) {
-    try {
-        if (auto entry = handleReply(datagram, address))
-            return *entry;
-        return Ignored{};
-    } catch (const ReplyRejected&) {
-        return Rejected{};
-    }
-}
+const ReplyResult Ignored = ReplyIgnored{};
+const ReplyResult NoLine = ReplyRejection{"the reply holds no line"};
+const ReplyResult BadNumber = ReplyRejection{"the number of the reply is not an integer"};
 
 constexpr std::u16string_view sender = u"192.0.2.15";
 
-Outcome knx(std::u16string label) {
+ReplyResult knx(std::u16string label) {
     return DeviceEntry{std::move(label), DeviceKind::KnxServer};
 }
-Outcome voice(std::u16string label) {
+ReplyResult voice(std::u16string label) {
     return DeviceEntry{std::move(label), DeviceKind::VoiceControl};
 }
 
 struct ReplyCase {
     const char* name;
     std::string datagram;
-    Outcome outcome;
+    ReplyResult outcome;
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* out) {
@@ -73,13 +57,13 @@ void PrintTo(const ReplyCase& c, std::ostream* out) {
 class ReplyGrammar : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyGrammar, EndsAsSpecifiedForItsGrammar) {
-    EXPECT_EQ(handle(bytesOf(GetParam().datagram), sender), GetParam().outcome);
+    EXPECT_EQ(handleReply(bytesOf(GetParam().datagram), sender), GetParam().outcome);
 }
 
 const ReplyCase replyCases[] = {
     // No line 0 at all.
-    {"Empty", "", Rejected{}},
-    {"LineFeedsOnly", "\n\n\n", Rejected{}},
+    {"Empty", "", NoLine},
+    {"LineFeedsOnly", "\n\n\n", NoLine},
 
     // Line 0 decides whether the datagram is a reply.
     {"GreetingAlone", "Here I am", knx(u"192.0.2.15 [KNX Hubline Server]")},
@@ -88,12 +72,12 @@ const ReplyCase replyCases[] = {
     {"DashForm", "Here I am - anything # x", knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"HighBytesAfterGreeting", "Here I am\xFF\x80", knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"CRLFLine0", "Here I am\r\n", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"LowerCaseGreeting", "here I am", Ignored{}},
-    {"BlankBeforeGreeting", " Here I am", Ignored{}},
-    {"ShortGreeting", "Here I a", Ignored{}},
-    {"NulInGreeting", "Here\0I am"s, Ignored{}},
-    {"CRBeforeGreeting", "\r\nHere I am", Ignored{}},
-    {"GreetingOnLine1", "Hello\nHere I am", Ignored{}},
+    {"LowerCaseGreeting", "here I am", Ignored},
+    {"BlankBeforeGreeting", " Here I am", Ignored},
+    {"ShortGreeting", "Here I a", Ignored},
+    {"NulInGreeting", "Here\0I am"s, Ignored},
+    {"CRBeforeGreeting", "\r\nHere I am", Ignored},
+    {"GreetingOnLine1", "Hello\nHere I am", Ignored},
 
     // The number of the "Here I am # " form.
     {"NumberThenDash", "Here I am # 7-1.0", knx(u"192.0.2.15 [KNX Hubline Server]")},
@@ -102,12 +86,12 @@ const ReplyCase replyCases[] = {
     {"BlanksBeforeNumber", "Here I am #   12", knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"NulAfterNumber", "Here I am # 7\0junk"s, knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"NoBlankAfterSign", "Here I am #5", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"NotANumber", "Here I am # abc-1.0", Rejected{}},
-    {"NoNumber", "Here I am # ", Rejected{}},
-    {"DashFirst", "Here I am # -5", Rejected{}},
-    {"NumberThenCR", "Here I am # 7\r\nSL 1", Rejected{}},
-    {"NumberTooLarge", "Here I am # 2147483648", Rejected{}},
-    {"HighByteNumber", "Here I am # \xB7", Rejected{}},
+    {"NotANumber", "Here I am # abc-1.0", BadNumber},
+    {"NoNumber", "Here I am # ", BadNumber},
+    {"DashFirst", "Here I am # -5", BadNumber},
+    {"NumberThenCR", "Here I am # 7\r\nSL 1", BadNumber},
+    {"NumberTooLarge", "Here I am # 2147483648", BadNumber},
+    {"HighByteNumber", "Here I am # \xB7", BadNumber},
     {"NumberOnLine1Only", "Here I am\n# abc", knx(u"192.0.2.15 [KNX Hubline Server abc]")},
 
     // Line 1 gives the kind and the detail.
@@ -136,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Datagrams, ReplyGrammar, testing::ValuesIn(replyCases),
 TEST(ReplyHandling, IgnoresTheProgramsOwnProbes) {
     for (const std::u16string_view probe : searchProbes) {
         const std::string datagram(probe.begin(), probe.end());
-        EXPECT_EQ(handle(bytesOf(datagram), sender), Outcome{Ignored{}});
+        EXPECT_EQ(handleReply(bytesOf(datagram), sender), Ignored);
     }
 }
 
 TEST(ReplyHandling, LabelBeginsWithTheSenderAddressAsGiven) {
     const std::string datagram = "Here I am\nSL 1";
-    EXPECT_EQ(handle(bytesOf(datagram), u"2001:DB8:0:0:0:0:0:2"),
+    EXPECT_EQ(handleReply(bytesOf(datagram), u"2001:DB8:0:0:0:0:0:2"),
               voice(u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1]"));
 }
 
@@ -150,14 +134,15 @@ TEST(ReplyHandling, ReadsNothingBeyondTheDatagram) {
     // The buffer goes on past the datagram's end; none of that may reach the entry.
     const std::string buffer = "Here I am\nSL 1.4 and more";
     const auto datagram = bytesOf(buffer).first(std::string_view("Here I am\nSL 1").size());
-    EXPECT_EQ(handle(datagram, sender), voice(u"192.0.2.15 [Orvel-Speakline 1]"));
-    EXPECT_EQ(handle(bytesOf(buffer).first(9), sender), knx(u"192.0.2.15 [KNX Hubline Server]"));
+    EXPECT_EQ(handleReply(datagram, sender), voice(u"192.0.2.15 [Orvel-Speakline 1]"));
+    EXPECT_EQ(handleReply(bytesOf(buffer).first(9), sender),
+              knx(u"192.0.2.15 [KNX Hubline Server]"));
 }
 
 TEST(ReplyHandling, HandlesTheLargestDatagram) {
     std::string datagram = "Here I am\nSL ";
     datagram.resize(8192, 'x');
-    const auto outcome = handle(bytesOf(datagram), sender);
+    const auto outcome = handleReply(bytesOf(datagram), sender);
     ASSERT_TRUE(std::holds_alternative<DeviceEntry>(outcome));
     EXPECT_EQ(std::get<DeviceEntry>(outcome).label,
               u"192.0.2.15 [Orvel-Speakline " + std::u16string(8192 - 13, u'x') + u"]");

@@ -62,7 +62,7 @@ TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeav
 
 TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
     ModalDismisser user;
-    showApplicationError(std::make_exception_ptr(EIdSocketError(101, "Network is unreachable")));
+    showApplicationError(std::make_exception_ptr(EIdSocketError(ENETUNREACH)));
     ASSERT_EQ(user.boxes.size(), 1u);
     const ModalDismisser::Box& box = user.boxes[0];
     EXPECT_EQ(box.title, QStringLiteral("Application Error"));
