@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -106,16 +108,29 @@ public:
     double cpuSeconds() const { return m_cpu; }
 
 private:
+    // As fast as it goes, 64 datagrams a system call, so that the sender outruns every receiver.
     void send(int socket, std::size_t count, double rate) {
+        constexpr std::size_t group = 64;
+        std::array<iovec, group> payloads{};
+        std::array<mmsghdr, group> messages{};
+        for (std::size_t i = 0; i < group; ++i) {
+            payloads[i] = {const_cast<char*>(reply.data()), reply.size()};
+            messages[i].msg_hdr.msg_iov = &payloads[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
         m_firstSent = Clock::now();
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t sent = 0; sent < count;) {
             if (rate > 0)
                 std::this_thread::sleep_until(
                     m_firstSent +
                     std::chrono::duration_cast<Clock::duration>(
-                        std::chrono::duration<double>(static_cast<double>(i) / rate)));
-            while (::send(socket, reply.data(), reply.size(), 0) < 0 && errno == ENOBUFS)
-                std::this_thread::yield();
+                        std::chrono::duration<double>(static_cast<double>(sent) / rate)));
+            const std::size_t now = rate > 0 ? 1 : std::min(group, count - sent);
+            const int done = ::sendmmsg(socket, messages.data(), static_cast<unsigned>(now), 0);
+            if (done > 0)
+                sent += static_cast<std::size_t>(done);
+            else
+                std::this_thread::yield(); // a full queue on the way
         }
         m_lastSent = Clock::now();
         m_cpu = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -233,6 +248,12 @@ public:
         settle();
     }
 
+    // Hidden, the window paints nothing: what is left is the reply path and the list's own work.
+    void setVisible(bool visible) {
+        m_window->setVisible(visible);
+        pause();
+    }
+
     void holdReceiveBuffers(int size) {
         for (const auto& binding : m_window->xxterSearcher->Bindings())
             ::setsockopt(binding->Handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -255,6 +276,11 @@ private:
     void settle() {
         const std::size_t target = m_others + 2;
         runUntil([&] { return m_others >= target; });
+        pause();
+    }
+
+    // Lets the event loop finish painting and animating what came before.
+    static void pause() {
         const auto end = Clock::now() + 100ms;
         runUntil([&] { return Clock::now() >= end; });
     }
@@ -332,11 +358,14 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     std::vector<Outcome> programBursts, programHeld1k, programHeld10k;
-    Outcome programSteady;
+    Outcome programSteady, hiddenSteady;
     {
         Program program;
         programBursts = bursts(program, sender, times, burst);
         programSteady = program.run(sender, steadyCount, steadyRate);
+        program.setVisible(false);
+        hiddenSteady = program.run(sender, steadyCount, steadyRate);
+        program.setVisible(true);
         program.holdReceiveBuffers(heldBuffer);
         programHeld1k = bursts(program, sender, times, 1'000);
         programHeld10k = bursts(program, sender, times, burst);
@@ -359,6 +388,9 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %8.2f us  (handled %zu, %.1fx the loop)\n", "program",
                 programSteady.cpuPerReply * 1e6, programSteady.handled,
                 programSteady.cpuPerReply / loopSteady.cpuPerReply);
+    std::printf("  %-28s %8.2f us  (handled %zu, %.1fx the loop)\n", "program, window hidden",
+                hiddenSteady.cpuPerReply * 1e6, hiddenSteady.handled,
+                hiddenSteady.cpuPerReply / loopSteady.cpuPerReply);
     std::printf("Receive buffer held at %d bytes: replies lost, median and worst of %d bursts\n",
                 heldBuffer, times);
     const auto lossRow = [](const char* name, const std::vector<Outcome>& small,

@@ -3,6 +3,7 @@
 # private Xvfb session (the window broadcasts its probes and the benchmark floods the host
 # namespace, so it never runs outside one).
 #   bench/run-program-bench.sh [BUILD_DIR] [BURSTS]     (default: 5 bursts of each kind)
+# With PERF_DATA=FILE set, the run is recorded by `perf record -g` into FILE, for `perf report`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -24,4 +25,6 @@ work=$(mktemp -d)
 me=run-program-bench.sh
 . "$root/scripts/lib/xsession.sh"
 startXSession
-QT_QPA_PLATFORM=xcb "$build/bench/bench_program" "$@"
+profile=()
+[ -n "${PERF_DATA:-}" ] && profile=(perf record -q -g -F 1999 -o "$PERF_DATA" --)
+QT_QPA_PLATFORM=xcb "${profile[@]}" "$build/bench/bench_program" "$@"
