@@ -10,11 +10,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a receiving thread spins for its call to be run before it sleeps: a reply handler
-// takes a few microseconds, a sleep and wake-up across cores some 25.
+// In a burst, how long a receiving thread spins for its call to be run before it sleeps: a small
+// batch takes a few microseconds, a sleep and wake-up across cores some 25.
 constexpr auto callerSpin = std::chrono::microseconds(20);
 // How long the UI thread waits, spinning, for the next call of a burst before it returns to the
-// event loop: a receiving thread reads its next datagram within a few microseconds.
+// event loop: a receiving thread reads its next batch within a few microseconds.
 constexpr auto uiSpin = std::chrono::microseconds(50);
 // The longest time one runPending() may hold the UI thread, so that the window still paints.
 constexpr auto drainBudget = std::chrono::milliseconds(5);
