@@ -5,6 +5,7 @@ test can look at it at leisure without going back to the bus. Import this only i
 Desktop: the AT-SPI library finds the accessibility bus from the environment at first use.
 """
 
+import warnings
 from dataclasses import dataclass
 
 import gi
@@ -122,12 +123,20 @@ def states(pid, role, name):
     return {Atspi.StateType(state).value_nick for state in state_set.get_states()}
 
 
+def _action_names(node):
+    # This AT-SPI library offers no other call for an action's name than one it calls
+    # deprecated.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        return [node.get_action_name(index) for index in range(node.get_n_actions())]
+
+
 def actions(pid, role, name):
     """The action names the first node with this role and name offers, or None."""
     node = _first(pid, role, name)
     if node is None:
         return None
-    return [node.get_action_name(index) for index in range(node.get_n_actions())]
+    return _action_names(node)
 
 
 def do_action(pid, role, name, action):
@@ -136,7 +145,7 @@ def do_action(pid, role, name, action):
     node = _first(pid, role, name)
     if node is None:
         raise AssertionError(f"no {role} named {name!r}")
-    names = [node.get_action_name(index) for index in range(node.get_n_actions())]
+    names = _action_names(node)
     if action not in names:
         raise AssertionError(f"the {role} {name!r} offers {names}, not {action!r}")
     if not node.do_action(names.index(action)):
