@@ -16,12 +16,13 @@ void copySelected(const TListBox& list, QString (*textOf)(const QString& label))
         QGuiApplication::clipboard()->setText(textOf(item->Text()));
 }
 
-// The platform's Copy keys (Ctrl+Insert too on X11), with Ctrl+C and the keyboard's Copy key on
-// every platform; each once, since a key bound twice would be ambiguous.
+// The platform's Copy keys, with Ctrl+C, Ctrl+Insert and the keyboard's Copy key on every
+// platform; each once, since a key bound twice would be ambiguous.
 QList<QKeySequence> copyKeys() {
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Copy);
     for (const QKeySequence& key :
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::Key_Copy)}) {
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+          QKeySequence(Qt::Key_Copy)}) {
         if (!keys.contains(key))
             keys.append(key);
     }

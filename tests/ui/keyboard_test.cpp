@@ -203,6 +203,7 @@ TEST_F(KeyboardTest, CopyKeysPutTheSelectedEntrysWholeReadableLabelOrItsWebAddre
         {"Ctrl+C in the list", 0, list, Qt::Key_C, Qt::ControlModifier, readable},
         {"Ctrl+C on Search", 0, window->Button1, Qt::Key_C, Qt::ControlModifier, readable},
         {"the Copy key on Exit", 0, window->Button2, Qt::Key_Copy, {}, readable},
+        {"Ctrl+Insert", 0, list, Qt::Key_Insert, Qt::ControlModifier, readable},
         {"Ctrl+C, an 8 KB label", 1, list, Qt::Key_C, Qt::ControlModifier, longLabel},
         {"Shift+Ctrl+C", 0, list, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier,
          "http://192.0.2.3/"},
