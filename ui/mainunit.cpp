@@ -1,6 +1,7 @@
 #include "mainunit.h"
 
 #include "captions.h"
+#include "copykeys.h"
 #include "guard.h"
 #include "handover.h"
 #include "probes.h"
@@ -10,6 +11,7 @@
 #include "teststats.h"
 #include "tlang.h"
 #include "udpserver.h"
+#include "webaddress.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -27,15 +29,6 @@ constexpr QRgb unhighlightedFontColor = 0xFF000000; // black
 // queued functor: the hand-over's own mutex then carries the data, which thread checkers see.
 const QEvent::Type handOverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// "http://", the address before the label's first " [", and "/". An IPv6 address goes between
-// brackets, without which it is no web address; the label keeps its unbracketed form.
-QString webAddressFor(const QString& label) {
-    const QString address = label.left(label.indexOf(QLatin1String(" [")));
-    const bool ipv6 = address.contains(QLatin1Char(':'));
-    return QLatin1String("http://") +
-           (ipv6 ? QLatin1Char('[') + address + QLatin1Char(']') : address) + QLatin1Char('/');
-}
-
 } // namespace
 
 void TMisc::Open(const QString& sCommand) {
@@ -52,6 +45,7 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     Lang1->SetLang(QStringLiteral("nl"));
     StyleBook1 = new TStyleBook(this);
     SetStyleBook(StyleBook1);
+    installCopyKeys(*this, *ListBox1);
 
     m_handOver = std::make_unique<HandOver>(
         [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });

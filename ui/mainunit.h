@@ -5,7 +5,9 @@
 // the handlers below) and owns its components: the language component Lang1 and the discovery
 // endpoint xxterSearcher. It searches once it has been created and again on Search; every reply
 // that the endpoint hands over becomes an entry at the end of the list; the entry under the
-// pointer is highlighted; a click on an entry opens the device's web page; Exit closes the window.
+// pointer is highlighted; a click on an entry opens the device's web page, as do Return on the
+// selected entry and a screen reader's press action; the copy keys copy the selected entry's label
+// or web address; Exit closes the window.
 #pragma once
 
 #include "controls/tform.h"

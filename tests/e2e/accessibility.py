@@ -5,6 +5,7 @@ test can look at it at leisure without going back to the bus. Import this only i
 Desktop: the AT-SPI library finds the accessibility bus from the environment at first use.
 """
 
+import warnings
 from dataclasses import dataclass
 
 import gi
@@ -110,3 +111,77 @@ def child_count(pid, role):
     when there is no such node."""
     node = _first(pid, role)
     return None if node is None else node.get_child_count()
+
+
+def states(pid, role, name):
+    """The AT-SPI state names ("selected", "focused", ...) of the first node with this role and
+    name, or None when there is none."""
+    node = _first(pid, role, name)
+    if node is None:
+        return None
+    state_set = node.get_state_set()
+    return {Atspi.StateType(state).value_nick for state in state_set.get_states()}
+
+
+def _action_names(node):
+    # This AT-SPI library offers no other call for an action's name than one it calls
+    # deprecated.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        return [node.get_action_name(index) for index in range(node.get_n_actions())]
+
+
+def actions(pid, role, name):
+    """The action names the first node with this role and name offers, or None."""
+    node = _first(pid, role, name)
+    if node is None:
+        return None
+    return _action_names(node)
+
+
+def do_action(pid, role, name, action):
+    """Performs the named action of the first node with this role and name, as a screen reader
+    does when its user activates the node."""
+    node = _first(pid, role, name)
+    if node is None:
+        raise AssertionError(f"no {role} named {name!r}")
+    names = _action_names(node)
+    if action not in names:
+        raise AssertionError(f"the {role} {name!r} offers {names}, not {action!r}")
+    if not node.do_action(names.index(action)):
+        raise AssertionError(f"the {role} {name!r} did not perform {action!r}")
+
+
+class FocusEvents:
+    """Records which accessible objects gain the focus, as a screen reader hears it: the
+    object:state-changed:focused events that turn the state on. Use it as a context manager;
+    the program only sends the events while someone listens for them."""
+
+    EVENT = "object:state-changed:focused"
+
+    def __init__(self):
+        self._events = []
+        self._listener = Atspi.EventListener.new(self._heard)
+
+    def __enter__(self):
+        self._listener.register(self.EVENT)
+        return self
+
+    def __exit__(self, *exc):
+        self._listener.deregister(self.EVENT)
+        return False
+
+    def _heard(self, event):
+        if event.detail1:
+            try:
+                self._events.append((event.source.get_role_name(), event.source.get_name()))
+            except GLib.Error:
+                pass  # the object went away before we looked
+
+    def gained(self):
+        """Every (role, name) that gained the focus so far, in order; reading it lets the
+        events that have arrived in."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return list(self._events)

@@ -1,8 +1,10 @@
 """The X side of an end-to-end run: a program's top-level windows, real pointer and keyboard
 input (through the XTEST extension, as xdotool sends it), close requests as a taskbar sends
-them, and screenshots. Use it inside an open Desktop, which points DISPLAY at its server."""
+them, the clipboard as another program pastes it, and screenshots. Use it inside an open Desktop, which points DISPLAY at its server."""
 
+import select
 import subprocess
+import time
 
 from Xlib import X, display, error, protocol
 
@@ -51,6 +53,42 @@ class Screen:
         # A round trip, not just a flush: a request still in flight when the connection closes
         # right afterwards is sometimes dropped.
         self._display.sync()
+
+    def clipboard_text(self, timeout=10):
+        """What the clipboard's owner hands this X client as UTF-8 text, or None when nobody owns
+        the clipboard. Asked for the way any pasting program asks: a ConvertSelection request
+        for CLIPBOARD as UTF8_STRING, answered through a property of a window of our own."""
+        clipboard, utf8 = self._atom("CLIPBOARD"), self._atom("UTF8_STRING")
+        if self._display.get_selection_owner(clipboard) == X.NONE:
+            return None
+        target = self._atom("NETLOCUS_TEST_PASTE")
+        window = self._root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        try:
+            window.convert_selection(clipboard, utf8, target, X.CurrentTime)
+            self._display.flush()
+            event = self._next_event(X.SelectionNotify, timeout)
+            if event.property == X.NONE:
+                raise AssertionError("the clipboard's owner refused to hand over UTF-8 text")
+            value = window.get_full_property(target, X.AnyPropertyType, sizehint=1 << 20)
+            if value.property_type == self._atom("INCR"):
+                raise AssertionError("the clipboard came in pieces (INCR), which this reader "
+                                     "does not take")
+            return bytes(value.value).decode("utf-8")
+        finally:
+            window.destroy()
+            self._display.sync()
+
+    def _next_event(self, kind, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            while self._display.pending_events():
+                event = self._display.next_event()
+                if event.type == kind:
+                    return event
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no X event of type {kind} within {timeout} s")
+            select.select([self._display.fileno()], [], [], left)
 
     def _top_levels(self):
         # With a window manager, its client list names exactly the managed top-level windows;

@@ -124,7 +124,7 @@ TEST_F(ListBoxTest, OnlyALeftPressAndReleaseOnTheSameEntryClicksIt) {
     EXPECT_TRUE(clicked.empty()) << "the pressed entry was cleared away";
 }
 
-TEST_F(ListBoxTest, KeyboardMovesTheSelectionButNeverClicks) {
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndOnlyReturnOrEnterClicksTheSelectedEntry) {
     add(30);
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down);
@@ -140,11 +140,14 @@ TEST_F(ListBoxTest, KeyboardMovesTheSelectionButNeverClicks) {
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     QTest::keyClick(&list, Qt::Key_PageDown);
     EXPECT_EQ(list.ItemIndex(), 11);
-    QTest::keyClick(&list, Qt::Key_Return);
     QTest::keyClick(&list, Qt::Key_Space);
-    EXPECT_TRUE(clicked.empty());
+    EXPECT_TRUE(clicked.empty()) << "moving the selection and Space never click";
     EXPECT_TRUE(list.ItemByIndex(11)->IsSelected());
     EXPECT_FALSE(list.ItemByIndex(0)->IsSelected());
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicked, (std::vector<int>{11, 11}));
+    EXPECT_EQ(list.ItemIndex(), 11);
 }
 
 TEST_F(ListBoxTest, ALeftPressSelectsTheEntryAndFocusesTheList) {
@@ -232,9 +235,27 @@ TEST_F(ListBoxTest, AssistiveTechnologySeesAListOfEntriesNamedByTheirLabels) {
     EXPECT_EQ(listInterface->child(1)->rect(),
               QRect(list.mapToGlobal(QPoint(1, 20)), QSize(248, 19)));
 
+    list.clearFocus();
     list.SetItemIndex(2);
     EXPECT_TRUE(listInterface->child(2)->state().selected);
     EXPECT_FALSE(listInterface->child(0)->state().selected);
+    EXPECT_FALSE(listInterface->child(2)->state().focused) << "the list has no focus yet";
+    EXPECT_EQ(listInterface->focusChild(), nullptr);
+    list.setFocus();
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_TRUE(listInterface->child(2)->state().focused);
+    EXPECT_FALSE(listInterface->child(1)->state().focused);
+    EXPECT_EQ(listInterface->focusChild(), listInterface->child(2));
+
+    // Each entry's press action selects and clicks it, as a left click does.
+    QAccessibleActionInterface* press = listInterface->child(0)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked, std::vector<int>{0});
+    EXPECT_EQ(list.ItemIndex(), 0);
+    press->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicked, std::vector<int>{0}) << "an action the entry does not offer does nothing";
 
     list.Clear();
     EXPECT_EQ(listInterface->childCount(), 0);

@@ -222,8 +222,9 @@ TEST_F(WindowTest, AClickOpensTheDevicesPageWithTheAddressFromTheLabel) {
     browser.opened.clear();
     QTest::mouseClick(list, Qt::RightButton, {}, rowCentre(0));
     QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_TRUE(browser.opened.empty());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(browser.opened.empty())
+        << "right button, keyboard selection and Space open nothing";
 }
 
 // Sends one datagram to the window's port from an address of the device namespace.

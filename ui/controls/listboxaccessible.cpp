@@ -2,6 +2,8 @@
 
 #include "tlistbox.h"
 
+#include <QKeySequence>
+
 namespace netlocus {
 
 namespace {
@@ -52,6 +54,13 @@ QAccessibleInterface* TListBoxAccessible::childAt(int x, int y) const {
     return item ? TListBoxItemAccessible::of(*item) : nullptr;
 }
 
+QAccessibleInterface* TListBoxAccessible::focusChild() const {
+    TListBoxItem* selected = listBox()->Selected();
+    if (!selected || !listBox()->hasFocus())
+        return nullptr;
+    return TListBoxItemAccessible::of(*selected);
+}
+
 TListBoxItemAccessible::TListBoxItemAccessible(TListBox* listBox, TListBoxItem* item)
     : m_listBox(listBox)
     , m_item(item) {}
@@ -77,9 +86,7 @@ QAccessibleInterface* TListBoxItemAccessible::parent() const {
 QString TListBoxItemAccessible::text(QAccessible::Text type) const {
     if (type != QAccessible::Name)
         return {};
-    QString name = m_item->Text();
-    name.removeIf(isControlCharacter);
-    return name;
+    return readableLabel(m_item->Text());
 }
 
 // The part of the entry's row that shows, in screen coordinates; empty while scrolled away.
@@ -99,6 +106,28 @@ QAccessible::State TListBoxItemAccessible::state() const {
     state.invisible = !m_listBox->isVisible();
     state.offscreen = rect().isEmpty();
     return state;
+}
+
+void* TListBoxItemAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+QStringList TListBoxItemAccessible::actionNames() const {
+    return {pressAction()};
+}
+
+void TListBoxItemAccessible::doAction(const QString& actionName) {
+    if (actionName == pressAction())
+        m_listBox->ClickItem(m_item->Index());
+}
+
+// The key that presses the selected entry from the keyboard.
+QStringList TListBoxItemAccessible::keyBindingsForAction(const QString& actionName) const {
+    if (actionName != pressAction())
+        return {};
+    return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
 }
 
 } // namespace netlocus

@@ -1,5 +1,6 @@
 // What assistive technology sees of a TListBox: a list whose children are its entries, each a
-// list item named by its label. Entries are not QObjects, so their interfaces are made when a
+// list item named by its label whose press action clicks it. Within the focused list the
+// selected entry holds the focus. Entries are not QObjects, so their interfaces are made when a
 // tool first asks for them and are dropped with the entry.
 #pragma once
 
@@ -21,12 +22,13 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
 
 private:
     TListBox* listBox() const;
 };
 
-class TListBoxItemAccessible : public QAccessibleInterface {
+class TListBoxItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     TListBoxItemAccessible(TListBox* listBox, TListBoxItem* item);
 
@@ -46,6 +48,12 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // The one action, press, selects the entry and clicks it.
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
 
     const TListBoxItem* item() const { return m_item; }
 

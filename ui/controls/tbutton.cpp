@@ -4,9 +4,24 @@
 #include "focushalo.h"
 #include "stylebook.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace netlocus {
+
+namespace {
+
+bool isReturnKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+// The same key event, as Space: the key a push button already handles, press and release alike.
+QKeyEvent asSpace(const QKeyEvent& event) {
+    return {event.type(),        Qt::Key_Space,        event.modifiers(),
+            QStringLiteral(" "), event.isAutoRepeat(), static_cast<quint16>(event.count())};
+}
+
+} // namespace
 
 TButton::TButton(QWidget* parent)
     : QPushButton(parent) {
@@ -78,6 +93,26 @@ void TButton::followFocus() {
     m_ticker.runUntil(m_animations.runsEnd());
     if (m_halo)
         m_halo->update();
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    if (!isReturnKey(*event)) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent space = asSpace(*event);
+    QPushButton::keyPressEvent(&space);
+    event->setAccepted(space.isAccepted());
+}
+
+void TButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!isReturnKey(*event)) {
+        QPushButton::keyReleaseEvent(event);
+        return;
+    }
+    QKeyEvent space = asSpace(*event);
+    QPushButton::keyReleaseEvent(&space);
+    event->setAccepted(space.isAccepted());
 }
 
 } // namespace netlocus

@@ -1,6 +1,8 @@
 // A push button that draws its own look. Its caption font is its own (family and pixel size set
 // in the form); StyledSettings says which other text settings come from the look. OnClick follows
-// Qt's clicked(); assistive technology sees a push button named by its caption.
+// Qt's clicked(); assistive technology sees a push button named by its caption, whose press action
+// presses it. Return and keypad Enter press the focused button just as Space does: down while the
+// key is held, a click on its release, nothing from the key's auto-repeat.
 #pragma once
 
 #include "buttonanimations.h"
@@ -52,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void paintButton(QPainter& painter) const;

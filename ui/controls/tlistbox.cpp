@@ -147,8 +147,7 @@ void TListBox::SetItemIndex(int index) {
         scrollToRow(index);
         itemChanged(*item);
         notifyAccessibility(index, QAccessible::Selection);
-        if (hasFocus())
-            notifyAccessibility(index, QAccessible::Focus);
+        notifyFocusedEntry();
     }
 }
 
@@ -282,7 +281,28 @@ void TListBox::wheelEvent(QWheelEvent* event) {
     QCoreApplication::sendEvent(m_scrollBar, event);
 }
 
+void TListBox::ClickItem(int index) {
+    SetItemIndex(index);
+    if (TListBoxItem* item = ItemByIndex(index))
+        emit OnItemClick(this, item);
+}
+
+// Return and keypad Enter, without other modifiers, click the selected entry: once per press,
+// never from the key's auto-repeat, and not at all while nothing is selected.
+bool TListBox::clickByKey(const QKeyEvent& event) {
+    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!returnKey || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (!event.isAutoRepeat()) {
+        if (TListBoxItem* item = Selected())
+            emit OnItemClick(this, item);
+    }
+    return true;
+}
+
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    if (clickByKey(*event))
+        return;
     const int rowsPerPage = std::max(1, rowArea().height() / ItemHeight);
     int index = m_itemIndex;
     switch (event->key()) {
@@ -315,6 +335,7 @@ void TListBox::keyPressEvent(QKeyEvent* event) {
 void TListBox::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    notifyFocusedEntry();
 }
 
 void TListBox::focusOutEvent(QFocusEvent* event) {
@@ -352,6 +373,13 @@ void TListBox::itemChanged(const TListBoxItem& item) {
     const QRect row = rowRect(item.m_index) & rowArea();
     if (!row.isEmpty())
         update(row);
+}
+
+// Within the focused list, the selected entry is what has the focus for assistive technology,
+// so that a screen reader reads it out when the list gains the focus.
+void TListBox::notifyFocusedEntry() {
+    if (m_itemIndex >= 0 && hasFocus())
+        notifyAccessibility(m_itemIndex, QAccessible::Focus);
 }
 
 void TListBox::notifyAccessibility(int index, QAccessible::Event type) {

@@ -8,8 +8,9 @@
 // Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
 // coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
 // OnItemClick when the left button goes down and comes up over the same entry without the list
-// scrolling in between (each press of a double click counts; other buttons and the keyboard never
-// click).
+// scrolling in between (each press of a double click counts; other buttons never click). Return
+// or keypad Enter clicks the selected entry, as does an assistive tool's press action on an
+// entry; moving the selection with the keyboard never clicks.
 #pragma once
 
 #include "frameticker.h"
@@ -55,6 +56,9 @@ public:
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
     TListBoxItem* Selected() const { return ItemByIndex(m_itemIndex); }
+    // Selects the entry at `index` and clicks it, as a left click on its row does; for assistive
+    // technology, which has no pointer. Nothing happens for an index on no entry.
+    void ClickItem(int index);
 
     QString StyleLookup() const { return m_styleLookup; }
     void setStyleLookup(const QString& name);
@@ -104,6 +108,9 @@ private:
     void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
     void applyItemLook(TListBoxItem& item);
     void startTextRun(const TListBoxItem& item);
+
+    bool clickByKey(const QKeyEvent& event);
+    void notifyFocusedEntry();
 
     int rowAt(QPointF point) const;
     void pressAt(QPointF point);

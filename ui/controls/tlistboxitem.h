@@ -23,6 +23,14 @@ inline bool isControlCharacter(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
 
+// A label as it reads: without its control characters. This is the entry's name for assistive
+// technology and what copying the entry puts on the clipboard.
+inline QString readableLabel(const QString& label) {
+    QString readable = label;
+    readable.removeIf(isControlCharacter);
+    return readable;
+}
+
 class TListBoxItem {
 public:
     TListBoxItem() = default;
