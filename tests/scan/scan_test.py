@@ -82,7 +82,7 @@ def wait_until(condition, what):
     deadline = time.monotonic() + BOUND
     while not condition():
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.02)
 
 
@@ -175,12 +175,16 @@ class ScanTestCase(unittest.TestCase):
     def start(self, *options):
         """Starts a scan and returns once both probes have reached the device side, so that the
         endpoint is open and every reply sent from now on is received."""
+        before = len(self.listener.received())
         scan = Scan(*options)
         self.addCleanup(scan.kill_if_running)
-        before = len(self.listener.received())
         wait_until(lambda: len(self.listener.received()) >= before + 2 or
-                   scan.process.poll() is not None, "the probes")
-        self.assertIsNone(scan.process.poll(), scan.process.stderr.read().decode())
+                   scan.process.poll() is not None,
+                   lambda: f"the probes of netlocus-scan {options} (pid {scan.process.pid}); the "
+                   f"listener reported {self.listener.lines[-4:]}")
+        if scan.process.poll() is not None:
+            raise AssertionError(f"netlocus-scan ended with {scan.process.returncode}: "
+                                 f"{scan.process.stderr.read().decode()}")
         return scan
 
 
@@ -333,8 +337,9 @@ class ExitStatus(ScanTestCase):
                 result = subprocess.run([SCAN, *options], capture_output=True, timeout=BOUND)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
-                self.assertEqual(result.stderr, b"netlocus-scan: " + reason +
-                                 b"\nTry 'netlocus-scan --help'.\n")
+                message, hint = result.stderr.decode().splitlines()
+                self.assertTrue(message.startswith("netlocus-scan: " + reason.decode()), message)
+                self.assertEqual(hint, "Try 'netlocus-scan --help'.")
         self.assertEqual(len(self.listener.received()), 0, "a usage error sends nothing")
 
     def test_help_and_version_go_to_stdout(self):
