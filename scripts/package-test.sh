@@ -7,9 +7,9 @@
 #
 #   scripts/package-test.sh [BUILD_DIR]      (default: build/package)
 #
-# Needs root, and changes the machine: it installs the packages netlocus and netlocus-devsim
-# netlocus-scan system-wide for the length of the run (a CI machine is disposable). Packages of the same names
-# installed before the run are removed by it as well.
+# Needs root, and changes the machine: it installs the packages netlocus, netlocus-devsim and
+# netlocus-scan system-wide for the length of the run (a CI machine is disposable). Packages of
+# the same names installed before the run are removed by it as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package"}

@@ -56,10 +56,6 @@ std::vector<ReplyCase> readReplyTable() {
     return cases;
 }
 
-bool isIPv6(const std::string& address) {
-    return address.find(':') != std::string::npos;
-}
-
 // The IPv4 and IPv6 sockets hand over in no fixed order between them, each in arrival order.
 QStringList ofFamily(const QStringList& labels, bool ipv6) {
     QStringList kept;

@@ -133,6 +133,8 @@ class Listener:
     def end(self):
         self.process.terminate()
         self.process.wait(timeout=BOUND)
+        self._reader.join(timeout=BOUND)
+        self.process.stdout.close()
 
 
 class Scan:
@@ -159,12 +161,17 @@ class Scan:
         status = self.process.wait(timeout=BOUND)
         self._reader.join(timeout=BOUND)
         self.stderr = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
         return status
 
     def kill_if_running(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self._reader.join(timeout=BOUND)
+        self.process.stdout.close()
+        self.process.stderr.close()
 
 
 class ScanTestCase(unittest.TestCase):
@@ -355,6 +362,7 @@ class ExitStatus(ScanTestCase):
              "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
              "s.bind(('0.0.0.0', 2198)); print('bound', flush=True); time.sleep(600)"],
             stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.wait)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline(), "bound\n")
