@@ -1,5 +1,6 @@
 # The Debian packages, built by `cpack -G DEB` from the install rules: "netlocus" (the program
-# and its desktop files) and "netlocus-devsim" (the device simulator, Qt-free, for people who test
+# and its desktop files), "netlocus-scan" (the search from a terminal, Qt-free, for machines
+# without a desktop) and "netlocus-devsim" (the device simulator, Qt-free, for people who test
 # or build devices; a desktop user needs none of it, and it answers probes on the network).
 
 set(CPACK_GENERATOR DEB)
@@ -14,7 +15,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL devsim)
+set(CPACK_COMPONENTS_ALL scan devsim)
 if(NETLOCUS_BUILD_UI)
     list(PREPEND CPACK_COMPONENTS_ALL netlocus)
 endif()
@@ -41,6 +42,15 @@ on the local network by UDP broadcast on port 2198. It lists every device
 that answers with its address, its kind and the text that the device reports
 about itself, and opens the device's web page in the default browser when
 its entry is clicked.")
+
+set(CPACK_DEBIAN_SCAN_PACKAGE_NAME netlocus-scan)
+set(CPACK_DEBIAN_SCAN_DESCRIPTION
+    "finds home-automation devices from a terminal
+netlocus-scan searches the local network for KNX Hubline Servers and
+Orvel-Speakline voice-control devices by UDP broadcast on port 2198, as
+Netlocus does, and prints one line for every device that answers, or JSON
+Lines for scripts. It needs no desktop: it serves work over SSH, scripts
+that check a site and monitoring.")
 
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_NAME netlocus-devsim)
 set(CPACK_DEBIAN_DEVSIM_DESCRIPTION

@@ -2,13 +2,14 @@
 # Builds the Debian packages as a distribution would (Debian's hardening flags, CPack's DEB
 # generator), checks them with lintian, installs them with apt-get, starts the installed program
 # from its launcher inside a private test network with a simulated device beside it, checks that
-# the device is listed, and removes the packages again.
+# the device is listed, checks that netlocus-scan depends on no Qt or desktop package and finds
+# the device from the terminal, and removes the packages again.
 #
 #   scripts/package-test.sh [BUILD_DIR]      (default: build/package)
 #
-# Needs root, and changes the machine: it installs the packages netlocus and netlocus-devsim
-# system-wide for the length of the run (a CI machine is disposable). Packages of the same names
-# installed before the run are removed by it as well.
+# Needs root, and changes the machine: it installs the packages netlocus, netlocus-devsim and
+# netlocus-scan system-wide for the length of the run (a CI machine is disposable). Packages of
+# the same names installed before the run are removed by it as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package"}
@@ -36,11 +37,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OF
 cmake --build "$build" --parallel "$(nproc)"
 
 stage "packages"
-rm -f "$build"/netlocus_*.deb "$build"/netlocus-devsim_*.deb
+rm -f "$build"/netlocus_*.deb "$build"/netlocus-devsim_*.deb "$build"/netlocus-scan_*.deb
 (cd "$build" && cpack -G DEB)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-packages=("$build/netlocus_${version}_${arch}.deb" "$build/netlocus-devsim_${version}_${arch}.deb")
+packages=("$build/netlocus_${version}_${arch}.deb" "$build/netlocus-devsim_${version}_${arch}.deb"
+    "$build/netlocus-scan_${version}_${arch}.deb")
 ls -l "${packages[@]}"
 
 stage "lintian"
@@ -58,23 +60,51 @@ rm -rf "$inspection"
 
 stage "install"
 removePackages() {
-    apt-get -o DPkg::Lock::Timeout=300 purge -y -qq netlocus netlocus-devsim >/dev/null || true
+    apt-get -o DPkg::Lock::Timeout=300 purge -y -qq netlocus netlocus-devsim netlocus-scan \
+        >/dev/null || true
 }
 trap removePackages EXIT
 export DEBIAN_FRONTEND=noninteractive
 (cd "$build" && apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
-    "./netlocus_${version}_${arch}.deb" "./netlocus-devsim_${version}_${arch}.deb")
-dpkg-query -W netlocus netlocus-devsim
+    "./netlocus_${version}_${arch}.deb" "./netlocus-devsim_${version}_${arch}.deb" \
+    "./netlocus-scan_${version}_${arch}.deb")
+dpkg-query -W netlocus netlocus-devsim netlocus-scan
 
 stage "the installed program finds the simulated devices"
 PYTHONDONTWRITEBYTECODE=1 tests/netns/netns-run.sh --topology=lan \
     /usr/bin/python3 tests/packaging/installed_program_test.py \
     --screenshot "$build/installed-program.png"
 
+stage "netlocus-scan needs no desktop"
+# Its own dependencies, and everything they pull in, hold no Qt, X, Wayland or desktop package.
+scanDepends=$(dpkg-deb -f "$build/netlocus-scan_${version}_${arch}.deb" Depends)
+echo "Depends: $scanDepends"
+closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+    --no-breaks --no-replaces --no-enhances netlocus-scan | sed -n 's/^ *\(Pre\)\?Depends: //p' |
+    tr -d '<>' | sort -u)
+desktop=$(grep -Ei '^(libqt|qt6|qt5|libx11|libxcb|libwayland|libgl|libegl|xdg-utils|fonts-|libfontconfig|libdbus)' \
+    <<<"$closure" || true)
+if [ -n "$desktop" ]; then
+    echo "package-test.sh: netlocus-scan depends on desktop packages:" $desktop >&2
+    exit 1
+fi
+
+stage "the installed netlocus-scan finds the simulated device"
+tests/netns/netns-run.sh --topology=lan bash -c '
+    ip netns exec "$NETLOCUS_TEST_NETNS_DEVICE" /usr/bin/netlocus-devsim --kind voice \
+        --detail packaged --bind 192.0.2.5 >/dev/null 2>&1 &
+    for _ in $(seq 100); do
+        ip netns exec "$NETLOCUS_TEST_NETNS_DEVICE" ss -Hlun "sport = :2198" | grep -q . && break
+        sleep 0.1
+    done
+    found=$(/usr/bin/netlocus-scan --count 1 --timeout 20)
+    echo "$found"
+    [ "$found" = "192.0.2.5 [Orvel-Speakline packaged]" ]'
+
 stage "remove"
 removePackages
 trap - EXIT
-if dpkg-query -W -f='${Status}\n' netlocus netlocus-devsim 2>/dev/null | grep -q 'ok installed'; then
+if dpkg-query -W -f='${Status}\n' netlocus netlocus-devsim netlocus-scan 2>/dev/null | grep -q 'ok installed'; then
     echo "package-test.sh: the packages are still installed after the removal" >&2
     exit 1
 fi

@@ -21,6 +21,8 @@ import xml.etree.ElementTree as ElementTree
 
 ARGS = None
 ICON_SIZES = (16, 24, 32, 48, 256)
+# Each package is named after its program.
+PACKAGES = ("netlocus", "netlocus-devsim", "netlocus-scan")
 
 
 def run(command, **kwargs):
@@ -69,14 +71,16 @@ class InstalledTree(unittest.TestCase):
         files = {
             "usr/bin/netlocus",
             "usr/bin/netlocus-devsim",
+            "usr/bin/netlocus-scan",
             f"usr/share/applications/{app_id}.desktop",
             f"usr/share/metainfo/{app_id}.metainfo.xml",
             f"usr/share/icons/hicolor/scalable/apps/{app_id}.svg",
             "usr/share/man/man1/netlocus.1.gz",
             "usr/share/man/man1/netlocus-devsim.1.gz",
+            "usr/share/man/man1/netlocus-scan.1.gz",
         }
         files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
-        for package in ("netlocus", "netlocus-devsim"):
+        for package in PACKAGES:
             files |= {f"usr/share/doc/{package}/copyright", f"usr/share/doc/{package}/changelog.gz"}
         return files
 
@@ -90,7 +94,7 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(sorted(installed - expected), [], "installed but not expected")
 
     def test_programs_are_executables(self):
-        for program in ("netlocus", "netlocus-devsim"):
+        for program in PACKAGES:
             with self.subTest(program=program):
                 path = self.path(f"usr/bin/{program}")
                 self.assertTrue(os.access(path, os.X_OK), f"{path} is not executable")
@@ -150,14 +154,14 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(set(licenses), {component.findtext("project_license")})
 
     def test_changelogs_name_this_version(self):
-        for package in ("netlocus", "netlocus-devsim"):
+        for package in PACKAGES:
             with self.subTest(package=package):
                 with gzip.open(self.path(f"usr/share/doc/{package}/changelog.gz"), "rt") as log:
                     first = log.readline()
                 self.assertEqual(first.split()[:2], ["netlocus", f"({ARGS.version})"])
 
     def test_manual_pages_format_without_warnings(self):
-        for program in ("netlocus", "netlocus-devsim"):
+        for program in PACKAGES:
             with self.subTest(program=program):
                 page = self.path(f"usr/share/man/man1/{program}.1.gz")
                 environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
@@ -166,15 +170,22 @@ class InstalledTree(unittest.TestCase):
                 self.assertEqual(result.stderr, "", "troff warnings")
                 self.assertIn(f"{ARGS.product_name} {ARGS.version}", result.stdout)
 
-    def test_simulator_manual_page_describes_every_option(self):
+    def test_tool_manual_pages_describe_every_option(self):
         options = re.compile(r"--[a-z][a-z-]*")
-        usage = run([self.path("usr/bin/netlocus-devsim"), "--help"])
-        self.assertEqual(usage.returncode, 0, usage.stderr)
-        page = run(["man", "-l", self.path("usr/share/man/man1/netlocus-devsim.1.gz")],
-                   env=dict(os.environ, MANWIDTH="200"))
-        self.assertEqual(sorted(set(options.findall(usage.stdout)) -
-                                set(options.findall(page.stdout))), [],
-                         "options of --help that the manual page does not describe")
+        for program in ("netlocus-devsim", "netlocus-scan"):
+            with self.subTest(program=program):
+                usage = run([self.path(f"usr/bin/{program}"), "--help"])
+                self.assertEqual(usage.returncode, 0, usage.stderr)
+                page = run(["man", "-l", self.path(f"usr/share/man/man1/{program}.1.gz")],
+                           env=dict(os.environ, MANWIDTH="200"))
+                self.assertEqual(sorted(set(options.findall(usage.stdout)) -
+                                        set(options.findall(page.stdout))), [],
+                                 "options of --help that the manual page does not describe")
+
+    def test_scan_links_no_qt(self):
+        libraries = run(["ldd", self.path("usr/bin/netlocus-scan")])
+        self.assertEqual(libraries.returncode, 0, libraries.stderr)
+        self.assertNotRegex(libraries.stdout, r"(?i)qt|libX|libGL|wayland|dbus")
 
 
 def main():

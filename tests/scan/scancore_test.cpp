@@ -1,0 +1,166 @@
+// The pure parts of netlocus-scan: its command line, the record it makes of a reply, its two
+// output forms and the bounded memory of --unique.
+#include "recentlabels.h"
+#include "scanoptions.h"
+#include "scanoutput.h"
+#include "scanrecord.h"
+#include "scanrun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace netlocus::scan {
+namespace {
+
+ScanOptions parse(const std::vector<const char*>& options) {
+    std::vector<const char*> arguments(options.size() + 1, "netlocus-scan");
+    std::copy(options.begin(), options.end(), arguments.begin() + 1);
+    return parseScanOptions(static_cast<int>(arguments.size()), arguments.data(),
+                            [](const std::string& name) { return name == "eth0" || name == "lo"; });
+}
+
+TEST(ScanOptions, ValuesInBothForms) {
+    const ScanOptions defaults = parse({});
+    EXPECT_EQ(defaults.timeoutSeconds, 3);
+    EXPECT_FALSE(defaults.count || defaults.unique || defaults.json || defaults.verbose);
+    const ScanOptions options = parse({"--timeout=0.25", "--count", "4", "--unique", "--json",
+                                       "--verbose", "--interface", "eth0", "--interface=lo"});
+    EXPECT_EQ(options.timeoutSeconds, 0.25);
+    EXPECT_EQ(options.count, 4u);
+    EXPECT_TRUE(options.unique && options.json && options.verbose);
+    EXPECT_EQ(options.interfaces, (std::vector<std::string>{"eth0", "lo"}));
+    EXPECT_TRUE(parse({"--timeout", "0"}).waitsUntilInterrupted());
+}
+
+TEST(ScanOptions, UsageErrorsSayWhy) {
+    const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+        {{"--timeout", "-1"}, "--timeout: '-1' is not a number of seconds"},
+        {{"--timeout", "nan"}, "--timeout: 'nan' is not a number"},
+        {{"--timeout", "1e3"}, "--timeout: '1e3' is not"},
+        {{"--timeout", "99999999999"}, "--timeout: '99999999999' is not"},
+        {{"--timeout="}, "--timeout: '' is not"},
+        {{"--count", "0"}, "--count: '0' is not a whole number above 0"},
+        {{"--count", "-3"}, "--count: '-3'"},
+        {{"--count", "99999999999"}, "--count: '99999999999'"},
+        {{"--count"}, "--count needs a value"},
+        {{"--unique=1"}, "--unique takes no value"},
+        {{"--interface", "wlan9"}, "no network interface named 'wlan9'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"now"}, "unexpected argument 'now'"},
+        {{"--", "--json"}, "unexpected argument '--json'"},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        SCOPED_TRACE(reason);
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+ScanRecord recordFor(const std::string& datagram, std::u16string_view sender) {
+    const auto bytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size());
+    ScanOutcome outcome = scanOutcomeFor(bytes, sender, {});
+    EXPECT_TRUE(std::holds_alternative<ScanRecord>(outcome)) << datagram;
+    return std::holds_alternative<ScanRecord>(outcome) ? std::get<ScanRecord>(outcome)
+                                                       : ScanRecord{};
+}
+
+TEST(ScanRecord, CarriesTheDetailOfTheLabel) {
+    struct Case {
+        std::string datagram;
+        std::u16string detail;
+    };
+    for (const Case& c : std::vector<Case>{{"Here I am\nSL 3.2.1", u"3.2.1"},
+                                           {"Here I am\nSL ", u""},
+                                           {"Here I am", u""},
+                                           {"Here I am\nKNX  a]b ", u" a]b "},
+                                           {"Here I am\nKNX ]", u"]"}}) {
+        SCOPED_TRACE(c.datagram);
+        EXPECT_EQ(recordFor(c.datagram, u"192.0.2.3").detail, c.detail);
+    }
+}
+
+TEST(ScanRecord, IgnoredAndRejectedReplies) {
+    const auto outcomeOf = [](std::string_view datagram) {
+        return scanOutcomeFor(
+            std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size()),
+            u"192.0.2.3", {});
+    };
+    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(outcomeOf("Hello")));
+    const ScanOutcome rejected = outcomeOf("Here I am # x");
+    ASSERT_TRUE(std::holds_alternative<RejectedReply>(rejected));
+    EXPECT_EQ(std::get<RejectedReply>(rejected).reason,
+              "the number of the reply is not an integer");
+}
+
+TEST(ScanOutput, JsonLineEscapesEveryControlCharacter) {
+    ScanRecord record = recordFor(std::string("Here I am\nKNX \"\\\0\x01\t\r\x1b\x7f\xff", 23),
+                                  u"2001:DB8:0:0:0:0:0:3");
+    record.received =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(1'781'618'405'007));
+    EXPECT_EQ(jsonLine(record),
+              "{\"address\":\"2001:DB8:0:0:0:0:0:3\",\"kind\":\"knx\","
+              "\"detail\":\"\\\"\\\\\\u0000\\u0001\\t\\r\\u001B\\u007F\xEF\xBF\xBD\","
+              "\"url\":\"http://[2001:DB8:0:0:0:0:0:3]/\","
+              "\"label\":\"2001:DB8:0:0:0:0:0:3 [KNX Hubline Server "
+              "\\\"\\\\\\u0000\\u0001\\t\\r\\u001B\\u007F\xEF\xBF\xBD]\","
+              "\"received\":\"2026-06-16T14:00:05.007Z\"}\n");
+}
+
+TEST(ScanOutput, PlainTextLeavesOutC0DelAndC1AndIsValidUtf8) {
+    using namespace std::string_literals;
+    const std::u16string text = u"a\u0000b\u001Fc\u007Fd\u0080e\u009Ff\u00A0g\uFFFDh\xD800i"s;
+    EXPECT_EQ(terminalSafeText(text), "abcdef\xC2\xA0g\xEF\xBF\xBDh\xEF\xBF\xBDi");
+    EXPECT_EQ(terminalSafeText(u"\U0001F600"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(jsonString(u"\u0085\U0001F600"), "\"\\u0085\xF0\x9F\x98\x80\"");
+}
+
+TEST(ScanOutput, Rfc3339TimesInUtcWithMilliseconds) {
+    using std::chrono::milliseconds;
+    using std::chrono::system_clock;
+    EXPECT_EQ(rfc3339UtcText(system_clock::time_point{}), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(rfc3339UtcText(system_clock::time_point(milliseconds(951'782'399'999))),
+              "2000-02-28T23:59:59.999Z");
+    EXPECT_EQ(rfc3339UtcText(system_clock::time_point(milliseconds(-1))),
+              "1969-12-31T23:59:59.999Z");
+}
+
+TEST(RecentLabels, RemembersWithinItsBoundsAndForgetsTheOldestFirst) {
+    RecentLabels recent(3, 1000);
+    EXPECT_TRUE(recent.firstSighting(u"a"));
+    EXPECT_FALSE(recent.firstSighting(u"a"));
+    EXPECT_TRUE(recent.firstSighting(u"b"));
+    EXPECT_TRUE(recent.firstSighting(u"c"));
+    EXPECT_TRUE(recent.firstSighting(u"d")); // "a" is forgotten
+    EXPECT_EQ(recent.size(), 3u);
+    EXPECT_TRUE(recent.firstSighting(u"a"));
+    EXPECT_FALSE(recent.firstSighting(u"d"));
+
+    RecentLabels small(100, 20); // bytes: ten UTF-16 units
+    EXPECT_TRUE(small.firstSighting(u"12345"));
+    EXPECT_TRUE(small.firstSighting(u"67890"));
+    EXPECT_TRUE(small.firstSighting(u"x")); // forgets "12345"
+    EXPECT_LE(small.bytes(), 20u);
+    EXPECT_TRUE(small.firstSighting(u"12345"));
+    EXPECT_TRUE(small.firstSighting(std::u16string(11, u'z'))); // too large to remember
+    EXPECT_TRUE(small.firstSighting(std::u16string(11, u'z')));
+    EXPECT_LE(small.bytes(), 20u);
+}
+
+TEST(ScanRun, PollTimeoutRoundsUpAndNeverGoesNegative) {
+    const std::chrono::steady_clock::time_point start{};
+    using std::chrono::microseconds;
+    EXPECT_EQ(pollTimeoutUntil(start, start + microseconds(1)), 1);
+    EXPECT_EQ(pollTimeoutUntil(start, start + microseconds(1'500'000)), 1500);
+    EXPECT_EQ(pollTimeoutUntil(start + microseconds(5), start), 0);
+    EXPECT_EQ(pollTimeoutUntil(start, start), 0);
+}
+
+} // namespace
+} // namespace netlocus::scan

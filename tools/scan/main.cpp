@@ -1,0 +1,34 @@
+// netlocus-scan: searches for the devices from a terminal or a script. See scanUsageText() in
+// scanoptions.cpp.
+#include "interfaces.h"
+#include "scanoptions.h"
+#include "scanrun.h"
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    using namespace netlocus::scan;
+    // Results go to a pipe or a file line by line, as they arrive, not when a buffer fills.
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    try {
+        const ScanOptions options = parseScanOptions(argc, argv, interfaceExists);
+        if (options.help) {
+            std::fputs(scanUsageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : exitSearchFailed;
+        }
+        if (options.version) {
+            std::puts("netlocus-scan (Netlocus) " NETLOCUS_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : exitSearchFailed;
+        }
+        return runScan(options);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "netlocus-scan: %s\nTry 'netlocus-scan --help'.\n", error.what());
+        return exitUsage;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "netlocus-scan: %s\n", error.what());
+        return exitSearchFailed;
+    }
+}

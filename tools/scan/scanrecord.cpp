@@ -1,0 +1,58 @@
+#include "scanrecord.h"
+
+#include <optional>
+
+namespace netlocus::scan {
+
+namespace {
+
+// What follows the address in a label before the detail, by kind.
+constexpr std::u16string_view voiceControlLabel = u" [Orvel-Speakline";
+constexpr std::u16string_view knxServerLabel = u" [KNX Hubline Server";
+
+// The detail inside `label`: after the address, the kind text and a blank, up to the final "]".
+std::u16string detailOfLabel(std::u16string_view label, std::size_t addressLength,
+                             DeviceKind kind) {
+    const std::size_t kindLength =
+        (kind == DeviceKind::VoiceControl ? voiceControlLabel : knxServerLabel).size();
+    const std::size_t detailStart = addressLength + kindLength + 1;
+    if (label.size() <= detailStart)
+        return {};
+    return std::u16string(label.substr(detailStart, label.size() - detailStart - 1));
+}
+
+} // namespace
+
+ScanOutcome scanOutcomeFor(std::span<const std::uint8_t> datagram,
+                           std::u16string_view senderAddress,
+                           std::chrono::system_clock::time_point received) {
+    std::optional<DeviceEntry> entry;
+    try {
+        entry = handleReply(datagram, senderAddress);
+    } catch (const ReplyRejected& rejection) {
+        return RejectedReply{rejection.what()};
+    }
+    if (!entry)
+        return IgnoredReply{};
+    ScanRecord record;
+    record.address = senderAddress;
+    record.kind = entry->kind;
+    record.detail = detailOfLabel(entry->label, senderAddress.size(), entry->kind);
+    record.label = std::move(entry->label);
+    record.received = received;
+    return record;
+}
+
+std::u16string webAddressOf(std::u16string_view address) {
+    const bool ipv6 = address.find(u':') != std::u16string_view::npos;
+    std::u16string url = u"http://";
+    if (ipv6)
+        url += u'[';
+    url += address;
+    if (ipv6)
+        url += u']';
+    url += u'/';
+    return url;
+}
+
+} // namespace netlocus::scan

@@ -1,0 +1,47 @@
+// One run of netlocus-scan: open the discovery endpoint, send the probes, print each reply as it
+// is handed over, and end at the time-out, after --count lines, or on a signal.
+//
+// The main thread plays the part that the window's UI thread plays in the program: it sends the
+// probes, and the endpoint's receiving threads hand every datagram to it. It waits on one poll()
+// for three things: a pending hand-over (an eventfd that the hand-over's waker writes), SIGINT or
+// SIGTERM (a signalfd; both signals stay blocked in every thread) and the time-out.
+#pragma once
+
+#include "scanoptions.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace netlocus {
+class TIdUDPServer;
+}
+
+namespace netlocus::scan {
+
+// A search that cannot run; what() is the message for the user.
+class SearchFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int exitAnswered = 0;
+inline constexpr int exitNoAnswer = 1;
+inline constexpr int exitUsage = 2;
+inline constexpr int exitSearchFailed = 3;
+
+// Opens `endpoint` if it is not open yet and broadcasts both probes, as the window's search does.
+// `interfaces` are the names given with --interface (empty: every interface). Throws what the
+// endpoint throws.
+void sendSearchProbes(TIdUDPServer& endpoint, const std::vector<std::string>& interfaces);
+
+// Milliseconds for poll() until `deadline`, rounded up so that the wait never ends early.
+int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
+                     std::chrono::steady_clock::time_point deadline);
+
+// Runs the search; returns the exit status, or ends the process by the signal that stopped it.
+// Throws SearchFailure.
+int runScan(const ScanOptions& options);
+
+} // namespace netlocus::scan
