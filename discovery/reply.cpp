@@ -49,8 +49,7 @@ std::u16string_view detailOf(std::u16string_view line1) {
 
 std::u16string buildLabel(std::u16string_view address, DeviceKind kind,
                           std::u16string_view detail) {
-    const std::u16string_view kindText =
-        kind == DeviceKind::VoiceControl ? voiceControlLabel : knxServerLabel;
+    const std::u16string_view kindText = labelKindText(kind);
     std::u16string label;
     label.reserve(address.size() + kindText.size() + 1 + detail.size() + 1);
     label += address;
@@ -64,6 +63,10 @@ std::u16string buildLabel(std::u16string_view address, DeviceKind kind,
 }
 
 } // namespace
+
+std::u16string_view labelKindText(DeviceKind kind) {
+    return kind == DeviceKind::VoiceControl ? voiceControlLabel : knxServerLabel;
+}
 
 ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_view senderAddress) {
     const std::u16string text = decodeWireText(datagram);

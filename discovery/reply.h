@@ -37,6 +37,10 @@ struct ReplyRejection {
 
 using ReplyResult = std::variant<DeviceEntry, ReplyIgnored, ReplyRejection>;
 
+// What a label holds between the address and the detail: " [KNX Hubline Server" or
+// " [Orvel-Speakline".
+std::u16string_view labelKindText(DeviceKind kind);
+
 ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_view senderAddress);
 
 // A rejection as the read handler throws it, so that it reaches the endpoint's error event.

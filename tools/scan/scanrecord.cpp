@@ -1,21 +1,15 @@
 #include "scanrecord.h"
 
-#include <optional>
+#include <variant>
 
 namespace netlocus::scan {
 
 namespace {
 
-// What follows the address in a label before the detail, by kind.
-constexpr std::u16string_view voiceControlLabel = u" [Orvel-Speakline";
-constexpr std::u16string_view knxServerLabel = u" [KNX Hubline Server";
-
 // The detail inside `label`: after the address, the kind text and a blank, up to the final "]".
 std::u16string detailOfLabel(std::u16string_view label, std::size_t addressLength,
                              DeviceKind kind) {
-    const std::size_t kindLength =
-        (kind == DeviceKind::VoiceControl ? voiceControlLabel : knxServerLabel).size();
-    const std::size_t detailStart = addressLength + kindLength + 1;
+    const std::size_t detailStart = addressLength + labelKindText(kind).size() + 1;
     if (label.size() <= detailStart)
         return {};
     return std::u16string(label.substr(detailStart, label.size() - detailStart - 1));
@@ -26,13 +20,11 @@ std::u16string detailOfLabel(std::u16string_view label, std::size_t addressLengt
 ScanOutcome scanOutcomeFor(std::span<const std::uint8_t> datagram,
                            std::u16string_view senderAddress,
                            std::chrono::system_clock::time_point received) {
-    std::optional<DeviceEntry> entry;
-    try {
-        entry = handleReply(datagram, senderAddress);
-    } catch (const ReplyRejected& rejection) {
-        return RejectedReply{rejection.what()};
-    }
-    if (!entry)
+    ReplyResult result = handleReply(datagram, senderAddress);
+    if (const auto* rejection = std::get_if<ReplyRejection>(&result))
+        return RejectedReply{rejection->reason};
+    auto* entry = std::get_if<DeviceEntry>(&result);
+    if (entry == nullptr)
         return IgnoredReply{};
     ScanRecord record;
     record.address = senderAddress;
