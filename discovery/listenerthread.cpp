@@ -113,7 +113,8 @@ void TIdListenerThread::run() {
 // Reads and hands over one datagram, or its failure; false when none was waiting.
 bool TIdListenerThread::receiveOne() {
     sockaddr_storage sender{};
-    const ssize_t length = m_sockets.receive(m_binding.Handle, m_buffer, sender);
+    unsigned arrivalInterface = 0;
+    const ssize_t length = m_sockets.receive(m_binding.Handle, m_buffer, sender, arrivalInterface);
     if (length < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
@@ -132,7 +133,7 @@ bool TIdListenerThread::receiveOne() {
         return true;
     }
     recordSender(sender);
-    handOverRead(size);
+    handOverRead(size, arrivalInterface);
     return true;
 }
 
@@ -152,12 +153,11 @@ void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
     }
 }
 
-void TIdListenerThread::handOverRead(std::size_t length) {
+void TIdListenerThread::handOverRead(std::size_t length, unsigned arrivalInterface) {
     try {
-        m_handOver.call([this, length] {
-            if (m_server.OnUDPRead)
-                m_server.OnUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
-                                   m_binding);
+        m_handOver.call([this, length, arrivalInterface] {
+            m_server.DoUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
+                               m_binding, arrivalInterface);
         });
     } catch (...) {
         handOverCurrentException();

@@ -44,7 +44,7 @@ private:
     void run();
     bool receiveOne();
     void recordSender(const sockaddr_storage& sender);
-    void handOverRead(std::size_t length);
+    void handOverRead(std::size_t length, unsigned arrivalInterface);
     void handOverFailure(const std::string& message, const std::string& exceptionClass);
     void handOverCurrentException();
 

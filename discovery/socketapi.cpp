@@ -1,6 +1,5 @@
 #include "socketapi.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -21,7 +20,7 @@ int SocketApi::bind(int socket, const sockaddr* address, socklen_t length) {
 }
 
 ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, const sockaddr_in& to,
-                          unsigned interfaceIndex) {
+                          const NetworkInterface* through) {
     // sendmsg() takes a non-const pointer to the payload but does not write through it.
     iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     sockaddr_in destination = to;
@@ -32,7 +31,7 @@ ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, co
     message.msg_iovlen = 1;
 
     alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    if (interfaceIndex != 0) {
+    if (through != nullptr) {
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         cmsghdr* header = CMSG_FIRSTHDR(&message);
@@ -40,7 +39,8 @@ ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, co
         header->cmsg_type = IP_PKTINFO;
         header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
         in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(interfaceIndex);
+        info.ipi_ifindex = static_cast<int>(through->index);
+        info.ipi_spec_dst = through->address;
         std::memcpy(CMSG_DATA(header), &info, sizeof info);
     }
     return ::sendmsg(socket, &message, MSG_NOSIGNAL);
@@ -50,30 +50,50 @@ int SocketApi::wait(std::span<pollfd> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
-ssize_t SocketApi::receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender) {
-    socklen_t length = sizeof sender;
-    return ::recvfrom(socket, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                      reinterpret_cast<sockaddr*>(&sender), &length);
+ssize_t SocketApi::receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender,
+                           unsigned& arrivalInterface) {
+    iovec payload{buffer.data(), buffer.size()};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC | MSG_DONTWAIT);
+    arrivalInterface = 0;
+    if (length < 0)
+        return length;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            arrivalInterface = static_cast<unsigned>(info.ipi_ifindex);
+        }
+    }
+    return length;
 }
 
 int SocketApi::close(int socket) {
     return ::close(socket);
 }
 
-int SocketApi::broadcastInterfaces(std::vector<unsigned>& indexes) {
+int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return -1;
-    indexes.clear();
+    addresses.clear();
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        const unsigned flags = entry->ifa_flags;
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
-            (flags & IFF_UP) == 0 || (flags & IFF_BROADCAST) == 0 || (flags & IFF_LOOPBACK) != 0)
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
             continue;
-        // An interface with several IPv4 addresses is listed once per address; send once.
-        const unsigned index = ::if_nametoindex(entry->ifa_name);
-        if (index != 0 && std::find(indexes.begin(), indexes.end(), index) == indexes.end())
-            indexes.push_back(index);
+        NetworkInterface address;
+        address.name = entry->ifa_name;
+        address.index = ::if_nametoindex(entry->ifa_name);
+        address.flags = entry->ifa_flags;
+        address.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        addresses.push_back(std::move(address));
     }
     ::freeifaddrs(list);
     return 0;

@@ -12,12 +12,22 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <span>
+#include <string>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
 
 namespace netlocus {
+
+// One IPv4 address of a network interface, as the system lists it; also names the interface and
+// source address that a broadcast leaves by.
+struct NetworkInterface {
+    std::string name;
+    unsigned index = 0;
+    unsigned flags = 0; // IFF_UP, IFF_RUNNING, IFF_BROADCAST, IFF_LOOPBACK ...
+    in_addr address{};
+};
 
 class SocketApi {
 public:
@@ -32,19 +42,22 @@ public:
     // setsockopt() with an int value.
     virtual int setOption(int socket, int level, int name, int value);
     virtual int bind(int socket, const sockaddr* address, socklen_t length);
-    // Sends one datagram to `to`; a non-zero `interfaceIndex` sends it out of that interface
-    // (IP_PKTINFO), whatever the routing table says.
+    // Sends one datagram to `to`: by the routing table when `through` is null, otherwise out of
+    // that interface and from its address (IP_PKTINFO), whatever the routing table says.
     virtual ssize_t sendTo(int socket, std::span<const std::uint8_t> datagram,
-                           const sockaddr_in& to, unsigned interfaceIndex);
+                           const sockaddr_in& to, const NetworkInterface* through);
     // poll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
     virtual int wait(std::span<pollfd> sockets, int timeoutMilliseconds);
     // Reads one datagram into `buffer` and returns its real length, which is larger than the
-    // buffer when the datagram did not fit (MSG_TRUNC); `sender` receives its source address.
-    // Never blocks: -1 with EAGAIN when no datagram is waiting.
-    virtual ssize_t receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender);
+    // buffer when the datagram did not fit (MSG_TRUNC); `sender` receives its source address and
+    // `arrivalInterface` the index of the interface it came in by, on a socket that asked for it
+    // with IP_PKTINFO (0 where the system does not say). Never blocks: -1 with EAGAIN when no
+    // datagram is waiting.
+    virtual ssize_t receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender,
+                            unsigned& arrivalInterface);
     virtual int close(int socket);
-    // The indexes of the IPv4 interfaces that are up and can broadcast; -1 on failure.
-    virtual int broadcastInterfaces(std::vector<unsigned>& indexes);
+    // Every IPv4 address of every interface, in the system's order (getifaddrs()); -1 on failure.
+    virtual int interfaceAddresses(std::vector<NetworkInterface>& addresses);
     // Starts a thread running `body`; throws std::system_error when the system cannot start one.
     virtual std::thread startThread(std::function<void()> body);
 };

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <optional>
 
 namespace netlocus {
 
@@ -47,6 +48,19 @@ std::vector<std::uint8_t> asciiBytes(std::u16string_view text) {
             ++i;
     }
     return bytes;
+}
+
+std::string shortSendText(const std::string& destination, ssize_t sent, std::size_t size) {
+    return "cannot send to " + destination + ": only " + std::to_string(sent) + " of " +
+           std::to_string(size) + " bytes sent";
+}
+
+sockaddr_in limitedBroadcast(std::uint16_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    return to;
 }
 
 [[noreturn]] void throwSocketError(int error, std::string_view action) {
@@ -117,6 +131,11 @@ void TIdUDPServer::open() {
             if (m_sockets.setOption(socket, SOL_SOCKET, SO_REUSEADDR, 0) != 0)
                 throwSocketError(errno,
                                  "cannot switch address reuse off on " + socketName(*binding));
+            // The arrival interface tells a device's answer to our probe on another interface
+            // from a new reply (RepeatedReplyFilter).
+            if (family == AF_INET && m_sockets.setOption(socket, IPPROTO_IP, IP_PKTINFO, 1) != 0)
+                throwSocketError(errno,
+                                 "cannot ask for the arrival interface on " + socketName(*binding));
             if (family == AF_INET6 &&
                 m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1) != 0)
                 throwSocketError(errno, "cannot restrict " + socketName(*binding) + " to IPv6");
@@ -207,6 +226,56 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
         throw EIdSocketError(EINVAL, "cannot send to " + host + ": not an IPv4 address");
     const std::string destination = host + ":" + std::to_string(port);
 
+    withBroadcastPermission(destination, [&] {
+        const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, nullptr);
+        if (sent < 0)
+            throwSocketError(errno, "cannot send to " + destination);
+        if (static_cast<std::size_t>(sent) != datagram.size())
+            throw EIdSocketError(EMSGSIZE, shortSendText(destination, sent, datagram.size()));
+    });
+}
+
+// Linux sends a limited broadcast out of the one interface that its routing table picks (the
+// default route's, or none at all), so a search names each interface itself.
+void TIdUDPServer::BroadcastThrough(std::u16string_view text, std::uint16_t port,
+                                    std::span<const NetworkInterface> interfaces) {
+    if (interfaces.empty()) {
+        Broadcast(text, port);
+        return;
+    }
+    if (m_sendingSocket == nullptr)
+        throw EIdSocketError(ENOTCONN, "cannot send: the discovery endpoint is not open");
+    const std::vector<std::uint8_t> datagram = asciiBytes(text);
+    const sockaddr_in to = limitedBroadcast(port);
+    const std::string destination = "255.255.255.255:" + std::to_string(port);
+
+    withBroadcastPermission(destination, [&] {
+        // An interface may go down between the listing and the send: skip it, keep the first
+        // failure for when every interface fails.
+        std::optional<EIdSocketError> firstFailure;
+        bool sentOnce = false;
+        for (const NetworkInterface& through : interfaces) {
+            const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, &through);
+            const int error = errno;
+            if (sent >= 0 && static_cast<std::size_t>(sent) == datagram.size())
+                sentOnce = true;
+            else if (!firstFailure && sent < 0)
+                firstFailure.emplace(
+                    error, describeFailure("cannot send to " + destination + " on " + through.name,
+                                           error));
+            else if (!firstFailure)
+                firstFailure.emplace(EMSGSIZE, shortSendText(destination + " on " + through.name,
+                                                             sent, datagram.size()));
+        }
+        if (!sentOnce)
+            throw *firstFailure;
+    });
+}
+
+// Broadcast permission is set before a send and put back to the endpoint's setting after it,
+// also when the send fails.
+void TIdUDPServer::withBroadcastPermission(const std::string& destination,
+                                           const std::function<void()>& send) {
     const int socket = m_sendingSocket->Handle;
     if (m_sockets.setOption(socket, SOL_SOCKET, SO_BROADCAST, 1) != 0)
         throwSocketError(errno, "cannot set broadcast permission for sending to " + destination);
@@ -215,18 +284,7 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                                    m_sendingSocket->BroadcastEnabled) == 0;
     };
     try {
-        const ssize_t sent = m_sockets.sendTo(socket, datagram, to, 0);
-        if (sent < 0) {
-            const int error = errno;
-            if (error == ENETUNREACH && to.sin_addr.s_addr == htonl(INADDR_BROADCAST))
-                sendBroadcastByInterfaces(datagram, to, error);
-            else
-                throwSocketError(error, "cannot send to " + destination);
-        } else if (static_cast<std::size_t>(sent) != datagram.size()) {
-            throw EIdSocketError(EMSGSIZE, "cannot send to " + destination + ": only " +
-                                               std::to_string(sent) + " of " +
-                                               std::to_string(datagram.size()) + " bytes sent");
-        }
+        send();
     } catch (...) {
         restoreBroadcast();
         throw;
@@ -236,22 +294,16 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                          "cannot restore broadcast permission after sending to " + destination);
 }
 
-// Linux routes even the limited broadcast address by its routing table, so on a LAN without a
-// default gateway the plain send finds no route. The datagram then leaves the same socket (source
-// port 2198) through each IPv4 interface that can broadcast.
-void TIdUDPServer::sendBroadcastByInterfaces(std::span<const std::uint8_t> datagram,
-                                             const sockaddr_in& to, int routeError) {
-    std::vector<unsigned> interfaces;
-    if (m_sockets.broadcastInterfaces(interfaces) != 0)
-        interfaces.clear();
-    bool sentOnce = false;
-    for (const unsigned index : interfaces) {
-        const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, index);
-        sentOnce = sentOnce || (sent >= 0 && static_cast<std::size_t>(sent) == datagram.size());
-    }
-    if (!sentOnce)
-        throwSocketError(routeError,
-                         "cannot send to 255.255.255.255:" + std::to_string(ntohs(to.sin_port)));
+void TIdUDPServer::DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                             TIdSocketHandle& ABinding, unsigned arrivalInterface) {
+    if (!m_repeats.admit(ABinding.PeerIP, ABinding.PeerPort, AData, arrivalInterface))
+        return;
+    if (OnUDPRead)
+        OnUDPRead(AThread, AData, ABinding);
+}
+
+void TIdUDPServer::ForgetEarlierReplies() {
+    m_repeats.clear();
 }
 
 } // namespace netlocus
