@@ -147,8 +147,8 @@ void TIdListenerThread::runDatagram(const ReceivedDatagram& datagram) {
         return;
     }
     recordSender(datagram.sender);
-    if (m_server.OnUDPRead)
-        m_server.OnUDPRead(this, datagram.buffer.first(datagram.length), m_binding);
+    m_server.DoUDPRead(this, datagram.buffer.first(datagram.length), m_binding,
+                       datagram.interfaceIndex);
 }
 
 void TIdListenerThread::recordSender(const sockaddr_storage& sender) {

@@ -22,7 +22,7 @@ int SocketApi::bind(int socket, const sockaddr* address, socklen_t length) {
 }
 
 ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, const sockaddr_in& to,
-                          unsigned interfaceIndex) {
+                          const NetworkInterface* through) {
     // sendmsg() takes a non-const pointer to the payload but does not write through it.
     iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     sockaddr_in destination = to;
@@ -33,7 +33,7 @@ ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, co
     message.msg_iovlen = 1;
 
     alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    if (interfaceIndex != 0) {
+    if (through != nullptr) {
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         cmsghdr* header = CMSG_FIRSTHDR(&message);
@@ -41,7 +41,8 @@ ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, co
         header->cmsg_type = IP_PKTINFO;
         header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
         in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(interfaceIndex);
+        info.ipi_ifindex = static_cast<int>(through->index);
+        info.ipi_spec_dst = through->address;
         std::memcpy(CMSG_DATA(header), &info, sizeof info);
     }
     return ::sendmsg(socket, &message, MSG_NOSIGNAL);
@@ -106,20 +107,20 @@ int SocketApi::close(int socket) {
     return ::close(socket);
 }
 
-int SocketApi::broadcastInterfaces(std::vector<unsigned>& indexes) {
+int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return -1;
-    indexes.clear();
+    addresses.clear();
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        const unsigned flags = entry->ifa_flags;
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
-            (flags & IFF_UP) == 0 || (flags & IFF_BROADCAST) == 0 || (flags & IFF_LOOPBACK) != 0)
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
             continue;
-        // An interface with several IPv4 addresses is listed once per address; send once.
-        const unsigned index = ::if_nametoindex(entry->ifa_name);
-        if (index != 0 && std::find(indexes.begin(), indexes.end(), index) == indexes.end())
-            indexes.push_back(index);
+        NetworkInterface address;
+        address.name = entry->ifa_name;
+        address.index = ::if_nametoindex(entry->ifa_name);
+        address.flags = entry->ifa_flags;
+        address.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        addresses.push_back(std::move(address));
     }
     ::freeifaddrs(list);
     return 0;

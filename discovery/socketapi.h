@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <span>
+#include <string>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
@@ -32,6 +33,15 @@ struct ReceivedDatagram {
 // The most datagrams one receiveBatch() reads.
 inline constexpr std::size_t receiveBatchLimit = 64;
 
+// One IPv4 address of a network interface, as the system lists it; also names the interface and
+// source address that a broadcast leaves by.
+struct NetworkInterface {
+    std::string name;
+    unsigned index = 0;
+    unsigned flags = 0; // IFF_UP, IFF_RUNNING, IFF_BROADCAST, IFF_LOOPBACK ...
+    in_addr address{};
+};
+
 class SocketApi {
 public:
     SocketApi() = default;
@@ -45,10 +55,10 @@ public:
     // setsockopt() with an int value.
     virtual int setOption(int socket, int level, int name, int value);
     virtual int bind(int socket, const sockaddr* address, socklen_t length);
-    // Sends one datagram to `to`; a non-zero `interfaceIndex` sends it out of that interface
-    // (IP_PKTINFO), whatever the routing table says.
+    // Sends one datagram to `to`: by the routing table when `through` is null, otherwise out of
+    // that interface and from its address (IP_PKTINFO), whatever the routing table says.
     virtual ssize_t sendTo(int socket, std::span<const std::uint8_t> datagram,
-                           const sockaddr_in& to, unsigned interfaceIndex);
+                           const sockaddr_in& to, const NetworkInterface* through);
     // poll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
     virtual int wait(std::span<pollfd> sockets, int timeoutMilliseconds);
     // recvmmsg(): reads the datagrams already waiting, at most `datagrams.size()` and at most
@@ -57,8 +67,8 @@ public:
     // Never blocks: -1 with EAGAIN when no datagram is waiting.
     virtual int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams);
     virtual int close(int socket);
-    // The indexes of the IPv4 interfaces that are up and can broadcast; -1 on failure.
-    virtual int broadcastInterfaces(std::vector<unsigned>& indexes);
+    // Every IPv4 address of every interface, in the system's order (getifaddrs()); -1 on failure.
+    virtual int interfaceAddresses(std::vector<NetworkInterface>& addresses);
     // Starts a thread running `body`; throws std::system_error when the system cannot start one.
     virtual std::thread startThread(std::function<void()> body);
 };

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <optional>
 
 namespace netlocus {
 
@@ -27,6 +28,19 @@ int familyOf(const TIdSocketHandle& binding) {
 std::string socketName(const TIdSocketHandle& binding) {
     return familyOf(binding) == AF_INET ? binding.IP + ":" + std::to_string(binding.Port)
                                         : "[" + binding.IP + "]:" + std::to_string(binding.Port);
+}
+
+std::string shortSendText(const std::string& destination, ssize_t sent, std::size_t size) {
+    return "cannot send to " + destination + ": only " + std::to_string(sent) + " of " +
+           std::to_string(size) + " bytes sent";
+}
+
+sockaddr_in limitedBroadcast(std::uint16_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    return to;
 }
 
 [[noreturn]] void throwSocketError(int error, const std::string& action) {
@@ -205,6 +219,55 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
         throw EIdSocketError(EINVAL, "cannot send to " + host + ", which is not an IPv4 address");
     const std::string destination = host + ":" + std::to_string(port);
 
+    withBroadcastPermission(destination, [&] {
+        const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, nullptr);
+        if (sent < 0)
+            throwSocketError(errno, "cannot send to " + destination);
+        if (static_cast<std::size_t>(sent) != datagram.size())
+            throw EIdSocketError(EMSGSIZE, shortSendText(destination, sent, datagram.size()));
+    });
+}
+
+// Linux sends a limited broadcast out of the one interface that its routing table picks (the
+// default route's, or none at all), so a search names each interface itself.
+void TIdUDPServer::BroadcastThrough(std::u16string_view text, std::uint16_t port,
+                                    std::span<const NetworkInterface> interfaces) {
+    if (interfaces.empty()) {
+        Broadcast(text, port);
+        return;
+    }
+    if (m_sendingSocket == nullptr)
+        throw EIdSocketError(ENOTCONN, "cannot send from the closed discovery endpoint");
+    const std::vector<std::uint8_t> datagram = encodeWireText(text);
+    const sockaddr_in to = limitedBroadcast(port);
+    const std::string destination = "255.255.255.255:" + std::to_string(port);
+
+    withBroadcastPermission(destination, [&] {
+        // An interface may go down between the listing and the send: skip it, keep the first
+        // failure for when every interface fails.
+        std::optional<EIdSocketError> firstFailure;
+        bool sentOnce = false;
+        for (const NetworkInterface& through : interfaces) {
+            const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, &through);
+            const int error = errno;
+            if (sent >= 0 && static_cast<std::size_t>(sent) == datagram.size())
+                sentOnce = true;
+            else if (!firstFailure && sent < 0)
+                firstFailure.emplace(error,
+                                     "cannot send to " + destination + " on " + through.name);
+            else if (!firstFailure)
+                firstFailure.emplace(EMSGSIZE, shortSendText(destination + " on " + through.name,
+                                                             sent, datagram.size()));
+        }
+        if (!sentOnce)
+            throw *firstFailure;
+    });
+}
+
+// Broadcast permission is set before a send and put back to the endpoint's setting after it,
+// also when the send fails.
+void TIdUDPServer::withBroadcastPermission(const std::string& destination,
+                                           const std::function<void()>& send) {
     const int socket = m_sendingSocket->Handle;
     if (m_sockets.setOption(socket, SOL_SOCKET, SO_BROADCAST, 1) != 0)
         throwSocketError(errno, "cannot set broadcast permission for sending to " + destination);
@@ -213,18 +276,7 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                                    m_sendingSocket->BroadcastEnabled) == 0;
     };
     try {
-        const ssize_t sent = m_sockets.sendTo(socket, datagram, to, 0);
-        if (sent < 0) {
-            const int error = errno;
-            if (error == ENETUNREACH && to.sin_addr.s_addr == htonl(INADDR_BROADCAST))
-                sendBroadcastByInterfaces(datagram, to, error);
-            else
-                throwSocketError(error, "cannot send to " + destination);
-        } else if (static_cast<std::size_t>(sent) != datagram.size()) {
-            throw EIdSocketError(EMSGSIZE, "cannot send to " + destination + ": only " +
-                                               std::to_string(sent) + " of " +
-                                               std::to_string(datagram.size()) + " bytes sent");
-        }
+        send();
     } catch (...) {
         restoreBroadcast();
         throw;
@@ -234,22 +286,16 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                          "cannot restore broadcast permission after sending to " + destination);
 }
 
-// Linux routes even the limited broadcast address by its routing table, so on a LAN without a
-// default gateway the plain send finds no route. The datagram then leaves the same socket (source
-// port 2198) through each IPv4 interface that can broadcast.
-void TIdUDPServer::sendBroadcastByInterfaces(std::span<const std::uint8_t> datagram,
-                                             const sockaddr_in& to, int routeError) {
-    std::vector<unsigned> interfaces;
-    if (m_sockets.broadcastInterfaces(interfaces) != 0)
-        interfaces.clear();
-    bool sentOnce = false;
-    for (const unsigned index : interfaces) {
-        const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, index);
-        sentOnce = sentOnce || (sent >= 0 && static_cast<std::size_t>(sent) == datagram.size());
-    }
-    if (!sentOnce)
-        throwSocketError(routeError,
-                         "cannot send to 255.255.255.255:" + std::to_string(ntohs(to.sin_port)));
+void TIdUDPServer::DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                             TIdSocketHandle& ABinding, unsigned arrivalInterface) {
+    if (!m_repeats.admit(ABinding.PeerIP, ABinding.PeerPort, AData, arrivalInterface))
+        return;
+    if (OnUDPRead)
+        OnUDPRead(AThread, AData, ABinding);
+}
+
+void TIdUDPServer::ForgetEarlierReplies() {
+    m_repeats.clear();
 }
 
 } // namespace netlocus

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "probes.h"
+#include "repeatedreplyfilter.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@ class HandOver;
 class SocketApi;
 class TIdListenerThread;
 struct ReceivedDatagram;
+struct NetworkInterface;
 
 enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
 
@@ -90,13 +92,26 @@ public:
     void SetActive(bool active);
 
     // Sends `text` as 7-bit ASCII ("?" above U+007F) in one datagram from the sending socket to
-    // `port` of `address` (dotted decimal IPv4); an empty address is the limited broadcast
-    // address 255.255.255.255. Where no route leads there (a LAN without a default gateway), the
-    // datagram goes out of every IPv4 interface that can broadcast instead, and the send fails
-    // only if it fails on all of them. Throws EIdSocketError when the endpoint is closed or the
-    // send fails.
+    // `port` of `address` (dotted decimal IPv4) by the routing table; an empty address is the
+    // limited broadcast address 255.255.255.255. Throws EIdSocketError when the endpoint is
+    // closed or the send fails.
     void Broadcast(std::u16string_view text, std::uint16_t port, std::string_view address = {});
+    // Sends `text` the same way to `port` of 255.255.255.255, but out of each of `interfaces`
+    // in turn, from its address. An interface whose send fails is skipped; the broadcast fails
+    // only when it fails on every one, with the first failure's text. With no interfaces it is
+    // Broadcast(text, port): one datagram by the routing table.
+    void BroadcastThrough(std::u16string_view text, std::uint16_t port,
+                          std::span<const NetworkInterface> interfaces);
 
+    // Delivers one received datagram to OnUDPRead, on the UI thread, unless it repeats a reply
+    // that came in on another interface since ForgetEarlierReplies() (RepeatedReplyFilter).
+    // `arrivalInterface` is the interface index it came in by, 0 when not known.
+    void DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                   TIdSocketHandle& ABinding, unsigned arrivalInterface);
+    // A new search begins: the replies of the earlier ones are no longer repeats. UI thread.
+    void ForgetEarlierReplies();
+
+    SocketApi& Sockets() const { return m_sockets; }
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
 
 private:
@@ -108,14 +123,14 @@ private:
     void enableBroadcast();
     void close();
     void closeSockets();
-    void sendBroadcastByInterfaces(std::span<const std::uint8_t> datagram, const sockaddr_in& to,
-                                   int routeError);
+    void withBroadcastPermission(const std::string& destination, const std::function<void()>& send);
 
     HandOver& m_handOver;
     SocketApi& m_sockets;
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
+    RepeatedReplyFilter m_repeats;
 };
 
 } // namespace netlocus

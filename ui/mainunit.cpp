@@ -6,6 +6,7 @@
 #include "handover.h"
 #include "probes.h"
 #include "reply.h"
+#include "search.h"
 #include "socketapi.h"
 #include "stylebook.h"
 #include "teststats.h"
@@ -90,12 +91,10 @@ bool TOrvelLumoraNetlocus::event(QEvent* event) {
 
 void TOrvelLumoraNetlocus::Searchxxters() {
     try {
-        xxterSearcher->SetActive(true);
+        searchEveryNetwork(*xxterSearcher);
     } catch (const EIdCouldNotBindSocket&) {
-        return;
+        // Another program, or another copy of this one, holds the port: nothing to show.
     }
-    for (const std::u16string_view probe : searchProbes)
-        xxterSearcher->Broadcast(probe, discoveryPort);
 }
 
 void TOrvelLumoraNetlocus::SetLang(const QString& lang) {

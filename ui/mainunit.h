@@ -58,7 +58,8 @@ public:
     ~TOrvelLumoraNetlocus() override;
 
     // Opens the endpoint if it is not open (a port that cannot be bound ends the search
-    // silently), then broadcasts both probes. Any other failure propagates.
+    // silently), then broadcasts both probes on every network (searchEveryNetwork). Any other
+    // failure propagates.
     void Searchxxters();
     // Sets the captions of Button1 and then Button2 for an interface language code.
     void SetLang(const QString& lang);

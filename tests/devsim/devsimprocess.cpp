@@ -2,6 +2,7 @@
 
 #include "testnetwork.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,8 +27,9 @@ void makePipe(int (&ends)[2]) {
 
 } // namespace
 
-DevsimProcess::DevsimProcess(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"ip", "netns", "exec", deviceNamespace(), NETLOCUS_DEVSIM};
+DevsimProcess::DevsimProcess(const std::vector<std::string>& arguments,
+                             const std::string& networkNamespace) {
+    std::vector<std::string> command = {"ip", "netns", "exec", networkNamespace, NETLOCUS_DEVSIM};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : command)
@@ -80,11 +82,18 @@ void DevsimProcess::readAvailable(std::chrono::milliseconds limit) {
 }
 
 bool DevsimProcess::waitForLine(const std::string& prefix, std::chrono::milliseconds limit) {
+    return waitForLines(prefix, 1, limit);
+}
+
+bool DevsimProcess::waitForLines(const std::string& prefix, std::size_t count,
+                                 std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        for (const std::string& line : lines())
-            if (line.starts_with(prefix))
-                return true;
+        const std::vector<std::string> seen = lines();
+        if (static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [&](const auto& line) {
+                return line.starts_with(prefix);
+            })) >= count)
+            return true;
         const auto left = end - std::chrono::steady_clock::now();
         if (left <= std::chrono::milliseconds::zero() || m_status)
             return false;

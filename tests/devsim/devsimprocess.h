@@ -2,6 +2,8 @@
 // output and error captured. The process is ended (by its PID) when the object goes.
 #pragma once
 
+#include "testnetwork.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -12,8 +14,10 @@ namespace netlocus::test {
 
 class DevsimProcess {
 public:
-    // Starts "ip netns exec <device namespace> netlocus-devsim ARGS...".
-    explicit DevsimProcess(const std::vector<std::string>& arguments);
+    // Starts "ip netns exec <namespace> netlocus-devsim ARGS..." in the harness's device
+    // namespace, or in the one named.
+    explicit DevsimProcess(const std::vector<std::string>& arguments,
+                           const std::string& networkNamespace = deviceNamespace());
     ~DevsimProcess();
     DevsimProcess(const DevsimProcess&) = delete;
     DevsimProcess& operator=(const DevsimProcess&) = delete;
@@ -21,6 +25,9 @@ public:
     // Reads output until a line of standard output starts with `prefix`; false after `limit`.
     bool waitForLine(const std::string& prefix,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Reads output until `count` lines of standard output start with `prefix`.
+    bool waitForLines(const std::string& prefix, std::size_t count,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits for the process to end; its exit status, or nothing after `limit`.
     std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
 

@@ -22,8 +22,8 @@ class Datagram:
     text: str  # as devsim escapes it: "Searching olts\n" arrives as 'Searching olts\\n'
 
 
-def _in_device_namespace(argv):
-    namespace = os.environ.get("NETLOCUS_TEST_NETNS_DEVICE")
+def _in_device_namespace(argv, namespace=None):
+    namespace = namespace or os.environ.get("NETLOCUS_TEST_NETNS_DEVICE")
     if not namespace:
         raise AssertionError("this topology has no device namespace")
     # "ip netns exec" enters the namespace and then executes the command in its own process,
@@ -33,12 +33,13 @@ def _in_device_namespace(argv):
 
 class Devices:
     """One simulator process: devices of one kind at the given addresses, answering probes.
-    Several of them share the device namespace's port 2198, and each hears every probe."""
+    Several of them share the device namespace's port 2198, and each hears every probe. It runs
+    in the harness's device namespace, or in the one named (the second LAN's)."""
 
-    def __init__(self, session, name, *options):
+    def __init__(self, session, name, *options, namespace=None):
         self._session = session
         argv = [DEVSIM, "--report", "--share-port", *options]
-        self.process = session.start(_in_device_namespace(argv), name=name)
+        self.process = session.start(_in_device_namespace(argv, namespace), name=name)
         wait_until(lambda: self._fail_if_ended() or "listening on" in self._output(), 10,
                    f"{name} to listen")
 

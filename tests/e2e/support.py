@@ -19,11 +19,21 @@ CLOSE_BOUND = 2.0 * TIME_SCALE
 
 def refuse_outside_test_network():
     """The program broadcasts as soon as its window exists: stop unless this process runs in the
-    host namespace that tests/netns/netns-run.sh made, which holds no interface of its own."""
-    if not os.environ.get("NETLOCUS_TEST_NETNS_HOST"):
+    host namespace that tests/netns/netns-run.sh made, which holds only the interfaces that it
+    made for the topology (NETLOCUS_TEST_INTERFACES)."""
+    host = os.environ.get("NETLOCUS_TEST_NETNS_HOST")
+    if not host:
         raise SystemExit("not started by tests/netns/netns-run.sh (NETLOCUS_TEST_NETNS_HOST is "
                          "unset); refusing to start a broadcasting program here")
-    foreign = sorted(name for _, name in socket.if_nameindex() if name not in ("lo", "nlveth0"))
+    own, named = os.stat("/proc/self/ns/net"), os.stat(f"/run/netns/{host}")
+    if (own.st_dev, own.st_ino) != (named.st_dev, named.st_ino):
+        raise SystemExit(f"this is not the namespace {host} that tests/netns/netns-run.sh made; "
+                         "refusing to start a broadcasting program here")
+    allowed = os.environ.get("NETLOCUS_TEST_INTERFACES", "").split()
+    if not allowed:
+        raise SystemExit("NETLOCUS_TEST_INTERFACES names no interface; refusing to start a "
+                         "broadcasting program here")
+    foreign = sorted(name for _, name in socket.if_nameindex() if name not in allowed)
     if foreign:
         raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to start "
                          "a broadcasting program here")

@@ -1,6 +1,6 @@
 #include "endpointharness.h"
 
-#include "probes.h"
+#include "search.h"
 
 #include <filesystem>
 #include <netinet/in.h>
@@ -71,12 +71,10 @@ std::size_t EndpointHarness::readCount() const {
 
 bool EndpointHarness::search() {
     try {
-        m_endpoint->SetActive(true);
+        searchEveryNetwork(*m_endpoint);
     } catch (const EIdCouldNotBindSocket&) {
         return false;
     }
-    m_endpoint->Broadcast(knxServerProbe, discoveryPort);
-    m_endpoint->Broadcast(voiceControlProbe, discoveryPort);
     return true;
 }
 

@@ -31,11 +31,12 @@ public:
     int createErrorFamily = AF_INET6;
     int faultOption = -1;
     int faultOptionValue = 1;
-    long shortSend = -1;                   // send only this many bytes
-    int routeError = 0;                    // make a send by the routing table fail with this
-    std::vector<unsigned> extraInterfaces; // listed after the real broadcast interfaces
-    int threadFailures = 0;                // refuse to start this many threads
-    std::size_t batchOf = 0;               // make every batch of exactly this many datagrams
+    long shortSend = -1;                          // send only this many bytes
+    std::map<std::string, int> sendErrors;        // make a send out of the named interface fail so
+    std::vector<NetworkInterface> extraAddresses; // listed after the real ones
+    bool hideInterfaces = false;                  // list no address at all
+    int threadFailures = 0;                       // refuse to start this many threads
+    std::size_t batchOf = 0;                      // make every batch of exactly this many datagrams
     std::atomic<int> batchesRead = 0;
 
     int create(int family) override {
@@ -68,15 +69,15 @@ public:
     }
 
     ssize_t sendTo(int socket, std::span<const std::uint8_t> datagram, const sockaddr_in& to,
-                   unsigned interfaceIndex) override {
-        record(socket, interfaceIndex == 0 ? "send" : "send via " + std::to_string(interfaceIndex));
-        if (routeError != 0 && interfaceIndex == 0) {
-            errno = routeError;
+                   const NetworkInterface* through) override {
+        record(socket, through == nullptr ? "send" : "send on " + through->name);
+        if (through != nullptr && sendErrors.contains(through->name)) {
+            errno = sendErrors.at(through->name);
             return -1;
         }
         if (shortSend >= 0)
             return shortSend;
-        return SocketApi::sendTo(socket, datagram, to, interfaceIndex);
+        return SocketApi::sendTo(socket, datagram, to, through);
     }
 
     int wait(std::span<pollfd> sockets, int timeoutMilliseconds) override {
@@ -121,9 +122,11 @@ public:
         return SocketApi::close(socket);
     }
 
-    int broadcastInterfaces(std::vector<unsigned>& indexes) override {
-        const int result = SocketApi::broadcastInterfaces(indexes);
-        indexes.insert(indexes.end(), extraInterfaces.begin(), extraInterfaces.end());
+    int interfaceAddresses(std::vector<NetworkInterface>& addresses) override {
+        const int result = SocketApi::interfaceAddresses(addresses);
+        if (hideInterfaces)
+            addresses.clear();
+        addresses.insert(addresses.end(), extraAddresses.begin(), extraAddresses.end());
         return result;
     }
 
@@ -242,9 +245,9 @@ TEST_F(EndpointFaultsTest, OptionsAreSetBeforeBindingAndBroadcastIsSetAroundEach
                         "v4 SO_REUSEADDR=0", "v4 IP_PKTINFO=1", "v4 bind", "v6 SO_REUSEADDR=0",
                         "v6 IPV6_V6ONLY=1", "v6 IPV6_RECVPKTINFO=1", "v6 bind", "v4 SO_BROADCAST=1",
                         "v6 SO_BROADCAST=1",
-                        // two probes from the IPv4 socket
-                        "v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1", "v4 SO_BROADCAST=1",
-                        "v4 send", "v4 SO_BROADCAST=1"));
+                        // two probes from the IPv4 socket, out of the one interface
+                        "v4 SO_BROADCAST=1", "v4 send on nlveth0", "v4 SO_BROADCAST=1",
+                        "v4 SO_BROADCAST=1", "v4 send on nlveth0", "v4 SO_BROADCAST=1"));
     }
     EXPECT_TRUE(sockets.everySocketClosedOnce());
     EXPECT_FALSE(sockets.closedWhileWaitedOn);
@@ -396,38 +399,82 @@ TEST_F(EndpointFaultsTest, AThreadThatCannotStartIsLeftOutAndItsSocketStillClose
     EXPECT_TRUE(portIsFree(AF_INET6, discoveryPort));
 }
 
-TEST_F(EndpointFaultsTest, WithoutARouteTheProbeGoesOutOfEachInterfaceAndOneSuccessIsEnough) {
-    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
-    EndpointHarness harness(sockets);
-    harness.endpoint().SetActive(true);
-    sockets.clearLog();
-    sockets.routeError = ENETUNREACH;
-    sockets.extraInterfaces = {0x7fff}; // no such interface: its send fails
-    harness.endpoint().Broadcast(knxServerProbe, discoveryPort);
-
-    const unsigned veth = ::if_nametoindex("nlveth0");
-    EXPECT_THAT(sockets.log(),
-                ElementsAre("v4 SO_BROADCAST=1", "v4 send", "v4 send via " + std::to_string(veth),
-                            "v4 send via " + std::to_string(0x7fff), "v4 SO_BROADCAST=1"));
-    const auto probe = device.receive();
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->text(), "Searching olts\n");
-    EXPECT_EQ(probe->sender, "192.0.2.1:2198");
-    EXPECT_EQ(probe->destination, "255.255.255.255");
+// An interface that the listing reports but that is gone by the time of the send.
+NetworkInterface vanishedInterface(const std::string& name) {
+    NetworkInterface gone;
+    gone.name = name;
+    gone.index = 0x7fff; // no such interface: its send fails for real
+    gone.flags = IFF_UP | IFF_RUNNING | IFF_BROADCAST;
+    gone.address.s_addr = htonl(0xC0000264); // 192.0.2.100
+    return gone;
 }
 
-TEST_F(EndpointFaultsTest, OnlyAMissingRouteTriesTheInterfaces) {
+TEST_F(EndpointFaultsTest, EachProbeGoesOutOfEveryInterfaceKnxFirstAndAFailingOneIsSkipped) {
+    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
+    sockets.extraAddresses = {vanishedInterface("nlgone0")};
     EndpointHarness harness(sockets);
     harness.endpoint().SetActive(true);
     sockets.clearLog();
-    sockets.routeError = EPERM;
-    try {
-        harness.endpoint().Broadcast(knxServerProbe, discoveryPort);
-        FAIL() << "the send passed";
-    } catch (const EIdSocketError& error) {
-        EXPECT_EQ(error.LastError(), EPERM);
+    ASSERT_TRUE(harness.search());
+
+    EXPECT_THAT(sockets.log(),
+                ElementsAre("v4 SO_BROADCAST=1", "v4 send on nlveth0", "v4 send on nlgone0",
+                            "v4 SO_BROADCAST=1", "v4 SO_BROADCAST=1", "v4 send on nlveth0",
+                            "v4 send on nlgone0", "v4 SO_BROADCAST=1"));
+    for (const char* expected : {"Searching olts\n", "Searching osls\n"}) {
+        const auto probe = device.receive();
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->text(), expected);
+        EXPECT_EQ(probe->sender, "192.0.2.1:2198");
+        EXPECT_EQ(probe->destination, "255.255.255.255");
     }
-    EXPECT_THAT(sockets.log(), ElementsAre("v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1"));
+}
+
+TEST_F(EndpointFaultsTest, AProbeFailsOnlyWhenEveryInterfaceFailsWithTheFirstFailure) {
+    sockets.extraAddresses = {vanishedInterface("nlgone0")};
+    sockets.sendErrors = {{"nlveth0", ENETDOWN}};
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    sockets.clearLog();
+    try {
+        harness.search();
+        FAIL() << "the search passed with no interface to send on";
+    } catch (const EIdSocketError& error) {
+        EXPECT_EQ(error.LastError(), ENETDOWN);
+        EXPECT_STREQ(error.what(),
+                     "cannot send to 255.255.255.255:2198 on nlveth0: Network is down");
+    }
+    EXPECT_THAT(sockets.log(), ElementsAre("v4 SO_BROADCAST=1", "v4 send on nlveth0",
+                                           "v4 send on nlgone0", "v4 SO_BROADCAST=1"))
+        << "the voice-control probe must not follow a failed KNX server probe";
+    EXPECT_TRUE(harness.endpoint().Active());
+}
+
+TEST_F(EndpointFaultsTest, AShortSendOnEveryInterfaceFailsTheProbe) {
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    sockets.shortSend = 9;
+    try {
+        harness.search();
+        FAIL() << "a short send passed";
+    } catch (const EIdSocketError& error) {
+        EXPECT_EQ(error.LastError(), EMSGSIZE);
+        EXPECT_THAT(error.what(), HasSubstr("on nlveth0: only 9 of 15 bytes"));
+    }
+}
+
+TEST_F(EndpointFaultsTest, WithNoInterfaceToBroadcastOnEachProbeGoesOnceByTheRoute) {
+    TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
+    sockets.hideInterfaces = true;
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    sockets.clearLog();
+    ASSERT_TRUE(harness.search());
+    EXPECT_THAT(sockets.log(), ElementsAre("v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1",
+                                           "v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1"));
+    const auto probe = device.receive();
+    ASSERT_TRUE(probe) << "the lan topology's default route leads out of nlveth0";
+    EXPECT_EQ(probe->text(), "Searching olts\n");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Sending the probes where the routing table has no route to 255.255.255.255: a LAN without a
-// default gateway (the datagram goes out of each interface instead), and a host with loopback
-// alone (the search fails).
+// default gateway (the probes go out of the interface all the same), and a host with loopback
+// alone (no interface to name, so the probe goes by the route, and the search fails).
 #include "endpointharness.h"
 #include "probes.h"
+#include "search.h"
 #include "testnetwork.h"
 #include "testsocket.h"
 
@@ -47,7 +48,8 @@ TEST_F(RoutesTest, WithoutADefaultRouteBothProbesLeaveThroughTheInterfaces) {
     TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
     EndpointHarness harness;
     ASSERT_TRUE(harness.search());
-    harness.endpoint().Broadcast(u"end", discoveryPort);
+    harness.endpoint().BroadcastThrough(u"end", discoveryPort,
+                                        searchInterfaces(harness.endpoint().Sockets()));
 
     std::vector<TestSocket::Datagram> received;
     while (auto datagram = device.receive()) {

@@ -52,8 +52,13 @@ std::string addressText(int family, const void* address) {
 } // namespace
 
 TestSocket TestSocket::inDeviceNamespace(const std::string& address, std::uint16_t port) {
+    return inNamespaceNamed(deviceNamespace(), address, port);
+}
+
+TestSocket TestSocket::inNamespaceNamed(const std::string& networkNamespace,
+                                        const std::string& address, std::uint16_t port) {
     TestSocket socket;
-    inNamespace(deviceNamespace(), [&] { socket.open(address, port); });
+    inNamespace(networkNamespace, [&] { socket.open(address, port); });
     return socket;
 }
 

@@ -17,6 +17,9 @@ class TestSocket {
 public:
     // Binds `address` (numeric IPv4 or IPv6) and `port` in the device namespace.
     static TestSocket inDeviceNamespace(const std::string& address, std::uint16_t port);
+    // Binds `address` and `port` in the named namespace (the second device namespace ...).
+    static TestSocket inNamespaceNamed(const std::string& networkNamespace,
+                                       const std::string& address, std::uint16_t port);
     // Binds `address` and `port` here, in the calling thread's namespace.
     TestSocket(const std::string& address, std::uint16_t port);
     ~TestSocket();

@@ -6,9 +6,9 @@
 
 namespace netlocus::test {
 
-// True when this process runs in the harness's host namespace: the harness variables are set and
-// the namespace holds no interface but the harness's own ("lo" and "nlveth0"). On false, `why`
-// says what is wrong.
+// True when this process runs in the harness's host namespace: the harness variables are set,
+// this is the namespace they name, and it holds no interface but the ones the harness made for
+// the topology (NETLOCUS_TEST_INTERFACES). On false, `why` says what is wrong.
 bool insideTestNetwork(std::string& why);
 
 // Runs `body` inside the named namespace on a short-lived thread, so that sockets it creates
@@ -16,8 +16,12 @@ bool insideTestNetwork(std::string& why);
 // when the namespace cannot be entered.
 template <typename Body> void inNamespace(const std::string& name, Body&& body);
 
+// The harness's topology ("lan", "two-lans" ...; see tests/netns/netns-run.sh).
+std::string topology();
 // The device namespace's name, from the harness; empty when the topology has none.
 std::string deviceNamespace();
+// The second device namespace's name; empty when the topology has none.
+std::string secondDeviceNamespace();
 
 } // namespace netlocus::test
 

@@ -7,8 +7,8 @@
 #include "recentlabels.h"
 #include "scanoutput.h"
 #include "scanrecord.h"
+#include "search.h"
 #include "socketapi.h"
-#include "systemerror.h"
 #include "udpserver.h"
 
 #include <algorithm>
@@ -18,13 +18,21 @@
 #include <cstdlib>
 #include <poll.h>
 #include <pthread.h>
+#include <string>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace netlocus::scan {
 
 namespace {
+
+// "<action>: <the system's text for error>".
+std::string failureText(std::string_view action, int error) {
+    return std::string(action) + ": " + std::generic_category().message(error);
+}
 
 // SIGINT and SIGTERM, blocked in this thread and so in every thread started after it, and read
 // from a signalfd instead of interrupting whatever runs. A signal that we were started with
@@ -41,7 +49,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
         m_descriptor = ::signalfd(-1, &m_signals, SFD_CLOEXEC | SFD_NONBLOCK);
         if (m_descriptor < 0)
-            throw SearchFailure(describeFailure("cannot watch for signals", errno));
+            throw SearchFailure(failureText("cannot watch for signals", errno));
     }
     ~SignalWatch() { ::close(m_descriptor); }
     SignalWatch(const SignalWatch&) = delete;
@@ -68,7 +76,7 @@ public:
     WakeEvent()
         : m_descriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (m_descriptor < 0)
-            throw SearchFailure(describeFailure("cannot create an event", errno));
+            throw SearchFailure(failureText("cannot create an event", errno));
     }
     ~WakeEvent() { ::close(m_descriptor); }
     WakeEvent(const WakeEvent&) = delete;
@@ -188,13 +196,6 @@ std::string portInUseText() {
 
 } // namespace
 
-void sendSearchProbes(TIdUDPServer& endpoint,
-                      [[maybe_unused]] const std::vector<std::string>& interfaces) {
-    endpoint.SetActive(true);
-    for (const std::u16string_view probe : searchProbes)
-        endpoint.Broadcast(probe, discoveryPort);
-}
-
 int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
                      std::chrono::steady_clock::time_point deadline) {
     if (now >= deadline)
@@ -227,7 +228,7 @@ int runScan(const ScanOptions& options) {
     };
 
     try {
-        sendSearchProbes(endpoint, options.interfaces);
+        searchEveryNetwork(endpoint, options.interfaces);
     } catch (const EIdCouldNotBindSocket& failure) {
         throw SearchFailure(failure.LastError() == EADDRINUSE
                                 ? portInUseText()
@@ -252,7 +253,7 @@ int runScan(const ScanOptions& options) {
         if (::poll(waits, 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
-            throw SearchFailure(describeFailure("cannot wait for replies", errno));
+            throw SearchFailure(failureText("cannot wait for replies", errno));
         }
         if (waits[1].revents != 0) {
             const int signal = signals.take();
@@ -268,7 +269,7 @@ int runScan(const ScanOptions& options) {
     }
     printer.stop();
     if (printer.writeError() != 0)
-        throw SearchFailure(describeFailure("cannot write the results", printer.writeError()));
+        throw SearchFailure(failureText("cannot write the results", printer.writeError()));
     return printer.answered() ? exitAnswered : exitNoAnswer;
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace netlocus {
-class TIdUDPServer;
 }
 
 namespace netlocus::scan {
@@ -30,11 +29,6 @@ inline constexpr int exitAnswered = 0;
 inline constexpr int exitNoAnswer = 1;
 inline constexpr int exitUsage = 2;
 inline constexpr int exitSearchFailed = 3;
-
-// Opens `endpoint` if it is not open yet and broadcasts both probes, as the window's search does.
-// `interfaces` are the names given with --interface (empty: every interface). Throws what the
-// endpoint throws.
-void sendSearchProbes(TIdUDPServer& endpoint, const std::vector<std::string>& interfaces);
 
 // Milliseconds for poll() until `deadline`, rounded up so that the wait never ends early.
 int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
