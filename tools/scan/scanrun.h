@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace netlocus {
-}
-
 namespace netlocus::scan {
 
 // A search that cannot run; what() is the message for the user.
