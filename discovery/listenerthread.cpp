@@ -1,6 +1,7 @@
 #include "listenerthread.h"
 
 #include "handover.h"
+#include "retrydelay.h"
 #include "senderaddress.h"
 #include "socketapi.h"
 #include "systemerror.h"
@@ -86,6 +87,7 @@ void TIdListenerThread::run() {
     // After a datagram the socket is tried again before waiting: in a burst the next one is
     // already there, and the wait would only return at once.
     bool tryAgain = false;
+    unsigned failuresInARow = 0;
     while (!m_stopRequested.load(std::memory_order_acquire)) {
         try {
             if (!tryAgain) {
@@ -94,13 +96,21 @@ void TIdListenerThread::run() {
                 const int waitError = errno;
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
-                if (ready < 0 && waitError != EINTR)
+                if (ready < 0 && waitError != EINTR) {
                     handOverFailure(describeFailure("cannot wait for datagrams", waitError),
                                     "netlocus::EIdSocketError");
+                    pauseAfterFailure(++failuresInARow);
+                    continue;
+                }
                 if (ready <= 0 || waitSet[0].revents == 0)
                     continue;
             }
-            tryAgain = receiveOne();
+            const Attempt attempt = receiveOne();
+            tryAgain = attempt == Attempt::Datagram;
+            if (attempt == Attempt::Failed)
+                pauseAfterFailure(++failuresInARow);
+            else if (attempt == Attempt::Datagram)
+                failuresInARow = 0;
         } catch (...) {
             // Only building a message can get here (out of memory); drop it and go on receiving.
             tryAgain = false;
@@ -110,17 +120,29 @@ void TIdListenerThread::run() {
     m_handOver.interruptService();
 }
 
-// Reads and hands over one datagram, or its failure; false when none was waiting.
-bool TIdListenerThread::receiveOne() {
+// Waits out the pause for this many failures in a row on the wake event alone, so that Stop()
+// still ends it at once.
+void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
+    const int delay = receiveRetryDelayMilliseconds(failuresInARow);
+    if (delay <= 0)
+        return;
+    pollfd wake{m_wakeEvent, POLLIN, 0};
+    m_sockets.wait(std::span(&wake, 1), delay);
+}
+
+// Reads and hands over one datagram, or its failure. A datagram too large for the buffer still
+// left the socket, so it counts as one read and not as a failure of the socket.
+TIdListenerThread::Attempt TIdListenerThread::receiveOne() {
     sockaddr_storage sender{};
-    const ssize_t length = m_sockets.receive(m_binding.Handle, m_buffer, sender);
+    unsigned arrivalInterface = 0;
+    const ssize_t length = m_sockets.receive(m_binding.Handle, m_buffer, sender, arrivalInterface);
     if (length < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
-            return false;
+            return Attempt::NoneWaiting;
         handOverFailure(describeFailure("cannot receive a datagram", error),
                         "netlocus::EIdSocketError");
-        return false;
+        return Attempt::Failed;
     }
     const auto size = static_cast<std::size_t>(length);
     if (size > m_buffer.size()) {
@@ -129,11 +151,11 @@ bool TIdListenerThread::receiveOne() {
                                             std::to_string(m_buffer.size()),
                                         EMSGSIZE),
                         "netlocus::EIdSocketError");
-        return true;
+        return Attempt::Datagram;
     }
     recordSender(sender);
-    handOverRead(size);
-    return true;
+    handOverRead(size, sender, arrivalInterface);
+    return Attempt::Datagram;
 }
 
 void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
@@ -152,9 +174,12 @@ void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
     }
 }
 
-void TIdListenerThread::handOverRead(std::size_t length) {
+void TIdListenerThread::handOverRead(std::size_t length, const sockaddr_storage& sender,
+                                     unsigned arrivalInterface) {
     try {
-        m_handOver.call([this, length] {
+        m_handOver.call([this, length, &sender, arrivalInterface] {
+            if (!m_server.AdmitsSender(sender, arrivalInterface))
+                return;
             if (m_server.OnUDPRead)
                 m_server.OnUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
                                    m_binding);

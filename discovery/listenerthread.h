@@ -1,7 +1,9 @@
 // One receiving thread of the endpoint. It waits for datagrams on one socket, in slices of at most
 // 1000 ms, reads each into its buffer, records the sender in the socket record and hands the read
 // event to the UI thread; a failure to receive, a datagram too large for the buffer and a failure
-// of the read handler go to the error event instead. Nothing escapes the thread.
+// of the read handler go to the error event instead. Nothing escapes the thread. A datagram whose
+// sender cannot be a device gets neither event. When waiting or receiving fails again and again,
+// the thread pauses between tries (retrydelay.h), still woken at once by Stop().
 //
 // The thread never closes its socket: the endpoint does, once the thread has ended, so the socket
 // is closed exactly once and never while the thread still waits on it.
@@ -41,10 +43,14 @@ public:
     TIdSocketHandle& Binding() const { return m_binding; }
 
 private:
+    enum class Attempt { Datagram, NoneWaiting, Failed };
+
     void run();
-    bool receiveOne();
+    Attempt receiveOne();
+    void pauseAfterFailure(unsigned failuresInARow);
     void recordSender(const sockaddr_storage& sender);
-    void handOverRead(std::size_t length);
+    void handOverRead(std::size_t length, const sockaddr_storage& sender,
+                      unsigned arrivalInterface);
     void handOverFailure(const std::string& message, const std::string& exceptionClass);
     void handOverCurrentException();
 

@@ -50,10 +50,34 @@ int SocketApi::wait(std::span<pollfd> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
-ssize_t SocketApi::receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender) {
-    socklen_t length = sizeof sender;
-    return ::recvfrom(socket, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                      reinterpret_cast<sockaddr*>(&sender), &length);
+ssize_t SocketApi::receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender,
+                           unsigned& arrivalInterface) {
+    iovec payload{buffer.data(), buffer.size()};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in6_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC | MSG_DONTWAIT);
+    arrivalInterface = 0;
+    if (length < 0)
+        return length;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            arrivalInterface = static_cast<unsigned>(info.ipi_ifindex);
+        } else if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
+            in6_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(header), sizeof info);
+            arrivalInterface = info.ipi6_ifindex;
+        }
+    }
+    return length;
 }
 
 int SocketApi::close(int socket) {
@@ -74,6 +98,34 @@ int SocketApi::broadcastInterfaces(std::vector<unsigned>& indexes) {
         const unsigned index = ::if_nametoindex(entry->ifa_name);
         if (index != 0 && std::find(indexes.begin(), indexes.end(), index) == indexes.end())
             indexes.push_back(index);
+    }
+    ::freeifaddrs(list);
+    return 0;
+}
+
+int SocketApi::hostAddresses(HostAddresses& host) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return -1;
+    host = {};
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if ((entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            const unsigned index = ::if_nametoindex(entry->ifa_name);
+            auto& loopback = host.loopbackInterfaces;
+            if (index != 0 && std::find(loopback.begin(), loopback.end(), index) == loopback.end())
+                loopback.push_back(index);
+        }
+        if (entry->ifa_addr == nullptr)
+            continue;
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            sockaddr_in address;
+            std::memcpy(&address, entry->ifa_addr, sizeof address);
+            host.ipv4.push_back(address.sin_addr);
+        } else if (entry->ifa_addr->sa_family == AF_INET6) {
+            sockaddr_in6 address;
+            std::memcpy(&address, entry->ifa_addr, sizeof address);
+            host.ipv6.push_back(address.sin6_addr);
+        }
     }
     ::freeifaddrs(list);
     return 0;

@@ -7,6 +7,8 @@
 // endpoint turns errno into a message in one place (systemerror.h).
 #pragma once
 
+#include "hostaddresses.h"
+
 #include <cstdint>
 #include <functional>
 #include <netinet/in.h>
@@ -39,12 +41,17 @@ public:
     // poll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
     virtual int wait(std::span<pollfd> sockets, int timeoutMilliseconds);
     // Reads one datagram into `buffer` and returns its real length, which is larger than the
-    // buffer when the datagram did not fit (MSG_TRUNC); `sender` receives its source address.
-    // Never blocks: -1 with EAGAIN when no datagram is waiting.
-    virtual ssize_t receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender);
+    // buffer when the datagram did not fit (MSG_TRUNC); `sender` receives its source address and
+    // `arrivalInterface` the index of the interface it came in on (0 when the system did not say;
+    // the socket needs IP_PKTINFO or IPV6_RECVPKTINFO switched on). Never blocks: -1 with EAGAIN
+    // when no datagram is waiting.
+    virtual ssize_t receive(int socket, std::span<std::uint8_t> buffer, sockaddr_storage& sender,
+                            unsigned& arrivalInterface);
     virtual int close(int socket);
     // The indexes of the IPv4 interfaces that are up and can broadcast; -1 on failure.
     virtual int broadcastInterfaces(std::vector<unsigned>& indexes);
+    // This host's own IPv4 and IPv6 addresses and its loopback interfaces; -1 on failure.
+    virtual int hostAddresses(HostAddresses& host);
     // Starts a thread running `body`; throws std::system_error when the system cannot start one.
     virtual std::thread startThread(std::function<void()> body);
 };

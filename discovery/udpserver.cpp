@@ -2,6 +2,7 @@
 
 #include "handover.h"
 #include "listenerthread.h"
+#include "sendercheck.h"
 #include "socketapi.h"
 #include "systemerror.h"
 
@@ -17,6 +18,9 @@ namespace {
 // while a burst of replies from a large installation must wait there while the UI thread handles
 // them one at a time.
 constexpr int receiveBufferRequest = 16 * 1024 * 1024;
+
+// How long a snapshot of the host's addresses is trusted before it is taken again.
+constexpr auto hostAddressesLifetime = std::chrono::seconds(1);
 
 // A socket's family follows from its local address. Its IPVersion will not do: the receiving
 // thread rewrites that to the sender's before every hand-over.
@@ -123,6 +127,12 @@ void TIdUDPServer::open() {
             // The system grants what it can; a smaller buffer changes nothing but how many replies
             // of a burst can wait.
             m_sockets.setOption(socket, SOL_SOCKET, SO_RCVBUF, receiveBufferRequest);
+            // The arrival interface of each datagram, for judging its sender. Without it every
+            // datagram counts as coming from the network, which only drops more.
+            if (family == AF_INET)
+                m_sockets.setOption(socket, IPPROTO_IP, IP_PKTINFO, 1);
+            else
+                m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_RECVPKTINFO, 1);
 
             int bound = -1;
             if (family == AF_INET) {
@@ -151,6 +161,7 @@ void TIdUDPServer::open() {
         throw;
     }
     m_sendingSocket = m_bindings.front().get();
+    refreshHostAddresses(std::chrono::steady_clock::now());
 
     // A thread that cannot start is left out; its socket stays bound until the endpoint closes.
     for (const auto& binding : m_bindings) {
@@ -166,6 +177,25 @@ void TIdUDPServer::open() {
             throwSocketError(errno, "cannot set broadcast permission on " + socketName(*binding));
         binding->BroadcastEnabled = BroadcastEnabled;
     }
+}
+
+bool TIdUDPServer::AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_hostAddressesTaken >= hostAddressesLifetime)
+        refreshHostAddresses(now);
+    const Arrival arrival = arrivalOf(sender, arrivalInterface, m_hostAddresses);
+    if (checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep)
+        return true;
+    ++m_droppedSenders;
+    return false;
+}
+
+// A failure keeps the last snapshot, which is most likely still right, until the next try.
+void TIdUDPServer::refreshHostAddresses(std::chrono::steady_clock::time_point now) {
+    HostAddresses fresh;
+    if (m_sockets.hostAddresses(fresh) == 0)
+        m_hostAddresses = std::move(fresh);
+    m_hostAddressesTaken = now;
 }
 
 void TIdUDPServer::close() {

@@ -7,6 +7,9 @@
 // datagram waits until its event has run, and reads its next datagram only after that.
 #pragma once
 
+#include "hostaddresses.h"
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +94,13 @@ public:
 
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
 
+    // On the UI thread, just before a datagram's read event: false when its sender cannot be a
+    // device (sendercheck.h), in which case the datagram gets neither a read nor an error event
+    // and only DroppedSenders() counts it.
+    bool AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
+    // Datagrams dropped for their sender since the endpoint was made; UI thread only.
+    std::uint64_t DroppedSenders() const { return m_droppedSenders; }
+
 private:
     void listSockets();
     void open();
@@ -104,6 +114,13 @@ private:
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
+
+    // This host's addresses, taken at the open and again when older than a second (addresses
+    // come and go with DHCP and IPv6 privacy addresses). Read and written on the UI thread only.
+    void refreshHostAddresses(std::chrono::steady_clock::time_point now);
+    HostAddresses m_hostAddresses;
+    std::chrono::steady_clock::time_point m_hostAddressesTaken{};
+    std::uint64_t m_droppedSenders = 0;
 };
 
 } // namespace netlocus

@@ -50,7 +50,7 @@ public:
     }
 
     int setOption(int socket, int level, int name, int value) override {
-        if (name != SO_RCVBUF)
+        if (level != SOL_SOCKET || name != SO_RCVBUF)
             record(socket, optionName(level, name) + "=" + std::to_string(value));
         if (name == faultOption && value == faultOptionValue) {
             errno = EACCES;
@@ -160,6 +160,10 @@ private:
             return "SO_BROADCAST";
         if (level == IPPROTO_IPV6 && name == IPV6_V6ONLY)
             return "IPV6_V6ONLY";
+        if (level == IPPROTO_IP && name == IP_PKTINFO)
+            return "IP_PKTINFO";
+        if (level == IPPROTO_IPV6 && name == IPV6_RECVPKTINFO)
+            return "IPV6_RECVPKTINFO";
         return std::to_string(level) + "/" + std::to_string(name);
     }
 
@@ -212,8 +216,9 @@ TEST_F(EndpointFaultsTest, OptionsAreSetBeforeBindingAndBroadcastIsSetAroundEach
         EXPECT_THAT(sockets.log(),
                     ElementsAre(
                         // opening
-                        "v4 SO_REUSEADDR=0", "v4 bind", "v6 SO_REUSEADDR=0", "v6 IPV6_V6ONLY=1",
-                        "v6 bind", "v4 SO_BROADCAST=1", "v6 SO_BROADCAST=1",
+                        "v4 SO_REUSEADDR=0", "v4 IP_PKTINFO=1", "v4 bind", "v6 SO_REUSEADDR=0",
+                        "v6 IPV6_V6ONLY=1", "v6 IPV6_RECVPKTINFO=1", "v6 bind", "v4 SO_BROADCAST=1",
+                        "v6 SO_BROADCAST=1",
                         // two probes from the IPv4 socket
                         "v4 SO_BROADCAST=1", "v4 send", "v4 SO_BROADCAST=1", "v4 SO_BROADCAST=1",
                         "v4 send", "v4 SO_BROADCAST=1"));
