@@ -1,6 +1,7 @@
 // The discovery endpoint: UDP port 2198 on every local IPv4 address and, where the system offers
 // IPv6, on every IPv6 address; one receiving thread per socket; every datagram handed to the UI
-// thread through a HandOver. Sending goes out of the IPv4 socket.
+// thread through a HandOver, where one whose sender cannot be a device is dropped before its read
+// event (AdmitsSender). Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
 // both events. The events run inside HandOver::call(), so the receiving thread that read a

@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """End to end on a host with loopback alone: the first search cannot send its probes, so the
-program shows the "Application Error" box instead of its window and exits with status 1."""
+program shows the "Application Error" box instead of its window and exits with status 1. SIGTERM
+and SIGINT while the box is up end it at once with that status, without anyone pressing OK."""
+
+import signal
 
 import screen
 import support
@@ -8,20 +11,23 @@ from desktop import wait_until
 from program import WINDOW_TIMEOUT, Netlocus
 
 
+def wait_for_error_box(program):
+    """The accessible tree and the box's node once the "Application Error" box is up."""
+    def error_box():
+        if program.process.poll() is not None:
+            raise AssertionError(f"ended with status {program.process.returncode} before "
+                                 f"showing a box\n{program.log()}")
+        tree = program.tree()
+        boxes = [w for w in tree.children if w.name == "Application Error"] if tree else []
+        return boxes and boxes[0].find("push button") and (tree, boxes[0])
+    return wait_until(error_box, WINDOW_TIMEOUT, "the Application Error box")
+
+
 class StartupFailure(support.DesktopTestCase):
     def test_failed_first_search_shows_application_error_and_exits_1(self):
         program = Netlocus(self.desktop)
         self.addCleanup(program.end)
-
-        def error_box():
-            if program.process.poll() is not None:
-                raise AssertionError(f"ended with status {program.process.returncode} before "
-                                     f"showing a box\n{program.log()}")
-            tree = program.tree()
-            boxes = [w for w in tree.children if w.name == "Application Error"] if tree else []
-            return boxes and boxes[0].find("push button") and (tree, boxes[0])
-
-        tree, box = wait_until(error_box, WINDOW_TIMEOUT, "the Application Error box")
+        tree, box = wait_for_error_box(program)
         # The half-built main window is gone before the box appears.
         self.assertEqual([w.name for w in tree.children], ["Application Error"])
         windows = wait_until(lambda: "Application Error" in program.x_windows() and
@@ -36,6 +42,17 @@ class StartupFailure(support.DesktopTestCase):
         # The box is task-modal and has the keyboard focus: Return dismisses it.
         screen.key("Return")
         self.assertEqual(program.wait_exit(support.CLOSE_BOUND * 5), 1, program.log())
+
+    def test_a_termination_signal_while_the_box_is_up_ends_the_program_with_status_1(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number.name):
+                program = Netlocus(self.desktop)
+                self.addCleanup(program.end)
+                wait_for_error_box(program)
+                status, seconds = program.timed_exit(lambda: program.signal(number),
+                                                     support.CLOSE_BOUND * 5)
+                self.assertEqual(status, 1, program.log())
+                self.assertLess(seconds, support.CLOSE_BOUND, f"{number.name} took {seconds:.2f} s")
 
 
 if __name__ == "__main__":
