@@ -112,8 +112,10 @@ void TIdListenerThread::run() {
             else if (attempt == Attempt::Datagram)
                 failuresInARow = 0;
         } catch (...) {
-            // Only building a message can get here (out of memory); drop it and go on receiving.
+            // Only building a message can get here (out of memory); drop it and go on receiving,
+            // after the pause for one more failure, which allocates nothing.
             tryAgain = false;
+            pauseAfterFailure(++failuresInARow);
         }
     }
     m_finished.store(true, std::memory_order_release);
@@ -146,11 +148,13 @@ TIdListenerThread::Attempt TIdListenerThread::receiveOne() {
     }
     const auto size = static_cast<std::size_t>(length);
     if (size > m_buffer.size()) {
+        // From a sender that cannot be a device, not even this error event is left behind.
+        const Admission admission{&sender, arrivalInterface};
         handOverFailure(describeFailure("cannot receive a datagram of " + std::to_string(size) +
                                             " bytes into a buffer of " +
                                             std::to_string(m_buffer.size()),
                                         EMSGSIZE),
-                        "netlocus::EIdSocketError");
+                        "netlocus::EIdSocketError", admission);
         return Attempt::Datagram;
     }
     recordSender(sender);
@@ -201,9 +205,12 @@ void TIdListenerThread::handOverCurrentException() {
 }
 
 void TIdListenerThread::handOverFailure(const std::string& message,
-                                        const std::string& exceptionClass) {
+                                        const std::string& exceptionClass, Admission admission) {
     try {
         m_handOver.call([&] {
+            if (admission.sender &&
+                !m_server.AdmitsSender(*admission.sender, admission.arrivalInterface))
+                return;
             if (m_server.OnUDPException)
                 m_server.OnUDPException(this, m_binding, message, exceptionClass);
         });

@@ -51,7 +51,14 @@ private:
     void recordSender(const sockaddr_storage& sender);
     void handOverRead(std::size_t length, const sockaddr_storage& sender,
                       unsigned arrivalInterface);
-    void handOverFailure(const std::string& message, const std::string& exceptionClass);
+    // The sender of the datagram that an event is about, checked before the event; none for a
+    // failure of the socket itself.
+    struct Admission {
+        const sockaddr_storage* sender = nullptr;
+        unsigned arrivalInterface = 0;
+    };
+    void handOverFailure(const std::string& message, const std::string& exceptionClass,
+                         Admission admission = {});
     void handOverCurrentException();
 
     TIdUDPServer& m_server;

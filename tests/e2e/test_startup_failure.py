@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """End to end on a host with loopback alone: the first search cannot send its probes, so the
-program shows the "Application Error" box instead of its window and exits with status 1. SIGTERM
-and SIGINT while the box is up end it at once with that status, without anyone pressing OK."""
+program shows the "Application Error" box instead of its window and exits with status 1. SIGTERM,
+SIGINT and the session manager's end of the session while the box is up end it at once with that
+status, without anyone pressing OK."""
 
+import os
 import signal
+import subprocess
 
 import screen
 import support
 from desktop import wait_until
 from program import WINDOW_TIMEOUT, Netlocus
+
+SESSION_MANAGER = os.environ.get("NETLOCUS_E2E_SESSION_MANAGER", "netlocus-test-session-manager")
 
 
 def wait_for_error_box(program):
@@ -53,6 +58,28 @@ class StartupFailure(support.DesktopTestCase):
                                                      support.CLOSE_BOUND * 5)
                 self.assertEqual(status, 1, program.log())
                 self.assertLess(seconds, support.CLOSE_BOUND, f"{number.name} took {seconds:.2f} s")
+
+    def test_the_end_of_the_session_while_the_box_is_up_ends_the_program_with_status_1(self):
+        manager = subprocess.Popen([SESSION_MANAGER], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        self.addCleanup(manager.stdout.close)
+        self.addCleanup(manager.stdin.close)
+        self.addCleanup(manager.wait)
+        self.addCleanup(manager.kill)
+        address = manager.stdout.readline().strip()
+        self.assertTrue(address.startswith("SESSION_MANAGER="), address)
+        program = Netlocus(self.desktop, dict([address.split("=", 1)]))
+        self.addCleanup(program.end)
+        wait_for_error_box(program)
+        self.assertEqual(manager.stdout.readline().strip(), "registered",
+                         "the program did not join the session")
+
+        def end_session():
+            manager.stdin.write("end\n")
+            manager.stdin.flush()
+        status, seconds = program.timed_exit(end_session, support.CLOSE_BOUND * 5)
+        self.assertEqual(status, 1, program.log())
+        self.assertLess(seconds, support.CLOSE_BOUND, f"the end of the session took {seconds:.2f} s")
 
 
 if __name__ == "__main__":

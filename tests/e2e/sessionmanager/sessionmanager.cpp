@@ -1,14 +1,15 @@
-// A minimal X session manager for end-to-end tests: it listens for one client on a local ICE
-// socket, prints the SESSION_MANAGER value that the client needs (one line on stdout), accepts
-// the client's registration, and as soon as it is registered tells it that the session ends
-// (SaveYourself with shutdown). It prints "registered" and later "closed" when the client goes.
-// It exits once the client has gone, or after 60 seconds.
+// A minimal X session manager for end-to-end tests: it listens for clients on a local ICE socket,
+// prints the SESSION_MANAGER value that a client needs (one line on stdout), accepts the client's
+// registration (printing "registered"), and once a line arrives on stdin tells the client that
+// the session ends (SaveYourself with shutdown). It exits once the client has gone, printing
+// "closed", or after 60 seconds.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,16 +107,22 @@ int main() {
 
     std::vector<IceConn> connections;
     const std::time_t end = std::time(nullptr) + 60;
+    bool endRequested = false;
     while (!closed && std::time(nullptr) < end) {
         std::vector<pollfd> waits;
+        waits.push_back({STDIN_FILENO, static_cast<short>(endRequested ? 0 : POLLIN), 0});
         for (int i = 0; i < listenerCount; ++i)
             waits.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
         for (IceConn connection : connections)
             waits.push_back({IceConnectionNumber(connection), POLLIN, 0});
         if (::poll(waits.data(), waits.size(), 200) < 0)
             break;
+        if (waits[0].revents != 0) {
+            char line[64];
+            endRequested = ::read(STDIN_FILENO, line, sizeof line) >= 0;
+        }
         for (int i = 0; i < listenerCount; ++i) {
-            if (waits[static_cast<std::size_t>(i)].revents == 0)
+            if (waits[static_cast<std::size_t>(i) + 1].revents == 0)
                 continue;
             IceAcceptStatus status;
             IceConn connection = IceAcceptConnection(listeners[i], &status);
@@ -127,14 +134,13 @@ int main() {
                 connections.push_back(connection);
         }
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (waits[static_cast<std::size_t>(listenerCount) + i].revents == 0)
+            if (waits[static_cast<std::size_t>(listenerCount) + 1 + i].revents == 0)
                 continue;
-            if (IceProcessMessages(connections[i], nullptr, nullptr) ==
-                IceProcessMessagesIOError) {
+            if (IceProcessMessages(connections[i], nullptr, nullptr) == IceProcessMessagesIOError) {
                 closed = true;
             }
         }
-        if (registered && !told) {
+        if (registered && endRequested && !told) {
             SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
             told = true;
         }
