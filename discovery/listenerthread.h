@@ -54,11 +54,11 @@ private:
     // The sender of the datagram that an event is about, checked before the event; none for a
     // failure of the socket itself.
     struct Admission {
-        const sockaddr_storage* sender = nullptr;
-        unsigned arrivalInterface = 0;
+        const sockaddr_storage* sender;
+        unsigned arrivalInterface;
     };
     void handOverFailure(const std::string& message, const std::string& exceptionClass,
-                         Admission admission = {});
+                         Admission admission = {nullptr, 0});
     void handOverCurrentException();
 
     TIdUDPServer& m_server;
