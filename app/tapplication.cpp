@@ -19,9 +19,9 @@ void TApplication::Initialize() {
     setDesktopFileName(QStringLiteral(NETLOCUS_APP_ID));
     // The window is never hidden; the program ends when it is closed, through Terminate.
     setQuitOnLastWindowClosed(false);
-    m_terminationSignals = std::make_unique<TerminationSignals>([this] { closeMainForm(); });
+    m_terminationSignals = std::make_unique<TerminationSignals>([this] { endRequested(); });
     // The end of the session is always agreed to, and closes the window like any close request.
-    connect(this, &QGuiApplication::commitDataRequest, this, [this] { closeMainForm(); });
+    connect(this, &QGuiApplication::commitDataRequest, this, [this] { endRequested(); });
 }
 
 void TApplication::Run() {
@@ -37,11 +37,14 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
-void TApplication::closeMainForm() {
-    guarded([this] {
-        if (m_mainForm)
-            m_mainForm->Close();
-    });
+void TApplication::endRequested() {
+    if (!m_mainForm) {
+        // The start failed: no window is left to close, only the error box, whose nested event
+        // loop this ends with every other one. The main block then returns the status 1.
+        QCoreApplication::exit(1);
+        return;
+    }
+    guarded([this] { m_mainForm->Close(); });
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -22,7 +22,9 @@ public:
     ~TApplication() override;
 
     // Prepares what a window relies on: the desktop's name for the program, and closing the
-    // main window on SIGTERM, SIGINT and the session manager's end of session.
+    // main window on SIGTERM, SIGINT and the session manager's end of session. Without a main
+    // window (a failed start, while its "Application Error" box is up) those end the program at
+    // once instead, with the failed start's exit status 1.
     void Initialize();
 
     // Registers the main window's class; Run creates it and stores it in `reference`.
@@ -47,7 +49,7 @@ protected:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void closeMainForm();
+    void endRequested();
 
     std::function<std::unique_ptr<TForm>()> m_createMainForm;
     std::unique_ptr<TForm> m_mainForm;

@@ -2,6 +2,7 @@
 
 #include "exceptionclass.h"
 #include "handover.h"
+#include "retrydelay.h"
 #include "senderaddress.h"
 #include "udpserver.h"
 
@@ -76,6 +77,7 @@ void TIdListenerThread::run() {
     // After a batch the socket is read again at once: in a burst the next datagrams are already
     // there. Only a read that finds nothing sends the thread back into the wait.
     bool burst = false;
+    unsigned failuresInARow = 0;
     while (!m_stopRequested.load(std::memory_order_acquire)) {
         try {
             if (!burst) {
@@ -84,37 +86,60 @@ void TIdListenerThread::run() {
                 const int waitError = errno;
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
-                if (ready < 0 && waitError != EINTR)
+                if (ready < 0 && waitError != EINTR) {
                     handOverFailure(std::make_exception_ptr(
                         EIdSocketError(waitError, "cannot wait for datagrams")));
+                    pauseAfterFailure(++failuresInARow);
+                    continue;
+                }
                 if (ready <= 0 || waitSet[0].revents == 0)
                     continue;
             }
             const int count = readBatch();
-            if (count > 0)
+            if (count < 0) {
+                burst = false;
+                pauseAfterFailure(++failuresInARow);
+                continue;
+            }
+            if (count > 0) {
+                failuresInARow = 0;
                 handOverBatch(static_cast<std::size_t>(count),
                               burst || static_cast<std::size_t>(count) == m_batch.size());
+            }
             burst = count > 0;
         } catch (...) {
-            // Only building a message can get here (out of memory); drop it and go on receiving.
+            // Only building a message can get here (out of memory); drop it and go on receiving,
+            // after the pause for one more failure, which allocates nothing.
             burst = false;
+            pauseAfterFailure(++failuresInARow);
         }
     }
     m_finished.store(true, std::memory_order_release);
     m_handOver.interruptService();
 }
 
-// Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting or the read
-// failed (the failure has then gone to the error event).
+// Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting, -1 when the
+// read failed (the failure has then gone to the error event). A datagram too large for the buffer
+// still left the socket, so it counts as read and not as a failure of the socket.
 int TIdListenerThread::readBatch() {
     const int count = m_sockets.receiveBatch(m_binding.Handle, m_batch);
     if (count >= 0)
         return count;
     const int error = errno;
-    if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)
-        handOverFailure(
-            std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
-    return 0;
+    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+        return 0;
+    handOverFailure(std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
+    return -1;
+}
+
+// Waits out the pause for this many failures in a row on the wake event alone, so that Stop()
+// still ends it at once.
+void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
+    const int delay = receiveRetryDelayMilliseconds(failuresInARow);
+    if (delay <= 0)
+        return;
+    pollfd wake{m_wakeEvent, POLLIN, 0};
+    m_sockets.wait(std::span(&wake, 1), delay);
 }
 
 void TIdListenerThread::handOverBatch(std::size_t count, bool burst) {
@@ -136,8 +161,11 @@ void TIdListenerThread::runBatch(std::size_t count) {
     }
 }
 
-// Every datagram of a batch passes here, on the UI thread, just before its event.
+// Every datagram of a batch passes here, on the UI thread, just before its event. From a sender
+// that cannot be a device, not even the error event of a datagram too large is left behind.
 void TIdListenerThread::runDatagram(const ReceivedDatagram& datagram) {
+    if (!m_server.AdmitsSender(datagram.sender, datagram.interfaceIndex))
+        return;
     if (m_server.AdmitDatagram && !m_server.AdmitDatagram(datagram, m_binding))
         return;
     if (datagram.length > datagram.buffer.size()) {

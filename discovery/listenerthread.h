@@ -2,11 +2,13 @@
 // 1000 ms, reads every datagram already waiting (a bounded batch) and hands the batch to the UI
 // thread in one call, waiting until the UI thread has run it; only then does it read on.
 //
-// On the UI thread the batch runs one datagram at a time, in arrival order: the endpoint's
-// admission check, then the sender written into the socket record and the read event. A datagram
-// too large for the buffer goes to the error event in its place, and a read handler that fails is
-// caught there and followed at once by the error event. A failure to wait or to receive goes to
-// the error event too. Nothing escapes the thread.
+// On the UI thread the batch runs one datagram at a time, in arrival order: a datagram whose
+// sender cannot be a device is dropped with neither event; then the endpoint's admission check,
+// the sender written into the socket record and the read event. A datagram too large for the
+// buffer goes to the error event in its place, and a read handler that fails is caught there and
+// followed at once by the error event. A failure to wait or to receive goes to the error event
+// too, and when it repeats, the thread pauses between tries (retrydelay.h), still woken at once by
+// Stop(). Nothing escapes the thread.
 //
 // The thread never closes its socket: the endpoint does, once the thread has ended, so the socket
 // is closed exactly once and never while the thread still waits on it.
@@ -49,6 +51,7 @@ public:
 private:
     void run();
     int readBatch();
+    void pauseAfterFailure(unsigned failuresInARow);
     void handOverBatch(std::size_t count, bool burst);
     void handOverFailure(const std::exception_ptr& failure);
 

@@ -126,6 +126,34 @@ int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     return 0;
 }
 
+int SocketApi::hostAddresses(HostAddresses& host) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return -1;
+    host = {};
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if ((entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            const unsigned index = ::if_nametoindex(entry->ifa_name);
+            auto& loopback = host.loopbackInterfaces;
+            if (index != 0 && std::find(loopback.begin(), loopback.end(), index) == loopback.end())
+                loopback.push_back(index);
+        }
+        if (entry->ifa_addr == nullptr)
+            continue;
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            sockaddr_in address;
+            std::memcpy(&address, entry->ifa_addr, sizeof address);
+            host.ipv4.push_back(address.sin_addr);
+        } else if (entry->ifa_addr->sa_family == AF_INET6) {
+            sockaddr_in6 address;
+            std::memcpy(&address, entry->ifa_addr, sizeof address);
+            host.ipv6.push_back(address.sin6_addr);
+        }
+    }
+    ::freeifaddrs(list);
+    return 0;
+}
+
 std::thread SocketApi::startThread(std::function<void()> body) {
     return std::thread(std::move(body));
 }

@@ -7,6 +7,8 @@
 // endpoint turns errno into an EIdSocketError, which carries the system's text.
 #pragma once
 
+#include "hostaddresses.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +71,8 @@ public:
     virtual int close(int socket);
     // Every IPv4 address of every interface, in the system's order (getifaddrs()); -1 on failure.
     virtual int interfaceAddresses(std::vector<NetworkInterface>& addresses);
+    // This host's own IPv4 and IPv6 addresses and its loopback interfaces; -1 on failure.
+    virtual int hostAddresses(HostAddresses& host);
     // Starts a thread running `body`; throws std::system_error when the system cannot start one.
     virtual std::thread startThread(std::function<void()> body);
 };

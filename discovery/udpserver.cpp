@@ -2,6 +2,7 @@
 
 #include "handover.h"
 #include "listenerthread.h"
+#include "sendercheck.h"
 #include "socketapi.h"
 #include "wiretext.h"
 
@@ -18,6 +19,9 @@ namespace {
 // while a burst of replies from a large installation must wait there while the UI thread handles
 // them one at a time.
 constexpr int receiveBufferRequest = 16 * 1024 * 1024;
+
+// How long a snapshot of the host's addresses is trusted before it is taken again.
+constexpr auto hostAddressesLifetime = std::chrono::seconds(1);
 
 // A socket's family follows from its local address. Its IPVersion will not do: the receiving
 // thread rewrites that to the sender's before every hand-over.
@@ -113,6 +117,7 @@ void TIdUDPServer::open() {
         throw;
     }
     m_sendingSocket = m_bindings.front().get();
+    refreshHostAddresses(std::chrono::steady_clock::now());
     startThreads();
     enableBroadcast();
 }
@@ -178,6 +183,25 @@ void TIdUDPServer::enableBroadcast() {
             throwSocketError(errno, "cannot set broadcast permission on " + socketName(*binding));
         binding->BroadcastEnabled = BroadcastEnabled;
     }
+}
+
+bool TIdUDPServer::AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_hostAddressesTaken >= hostAddressesLifetime)
+        refreshHostAddresses(now);
+    const Arrival arrival = arrivalOf(sender, arrivalInterface, m_hostAddresses);
+    if (checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep)
+        return true;
+    ++m_droppedSenders;
+    return false;
+}
+
+// A failure keeps the last snapshot, which is most likely still right, until the next try.
+void TIdUDPServer::refreshHostAddresses(std::chrono::steady_clock::time_point now) {
+    HostAddresses fresh;
+    if (m_sockets.hostAddresses(fresh) == 0)
+        m_hostAddresses = std::move(fresh);
+    m_hostAddressesTaken = now;
 }
 
 // Each thread in turn is stopped and joined; its socket closes with the others once no thread is

@@ -1,6 +1,7 @@
 // The discovery endpoint: UDP port 2198 on every local IPv4 address and, where the system offers
 // IPv6, on every IPv6 address; one receiving thread per socket; every datagram handed to the UI
-// thread through a HandOver. Sending goes out of the IPv4 socket.
+// thread through a HandOver, where one whose sender cannot be a device is dropped before its read
+// event (AdmitsSender). Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
 // both events. A receiving thread reads every datagram already waiting and hands them over as one
@@ -8,9 +9,11 @@
 // reads on only after the whole batch has run.
 #pragma once
 
+#include "hostaddresses.h"
 #include "probes.h"
 #include "repeatedreplyfilter.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +117,13 @@ public:
     SocketApi& Sockets() const { return m_sockets; }
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
 
+    // On the UI thread, just before a datagram's read event: false when its sender cannot be a
+    // device (sendercheck.h), in which case the datagram gets neither a read nor an error event
+    // and only DroppedSenders() counts it.
+    bool AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
+    // Datagrams dropped for their sender since the endpoint was made; UI thread only.
+    std::uint64_t DroppedSenders() const { return m_droppedSenders; }
+
 private:
     void listSockets();
     void open();
@@ -131,6 +141,13 @@ private:
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
     RepeatedReplyFilter m_repeats;
+
+    // This host's addresses, taken at the open and again when older than a second (addresses
+    // come and go with DHCP and IPv6 privacy addresses). Read and written on the UI thread only.
+    void refreshHostAddresses(std::chrono::steady_clock::time_point now);
+    HostAddresses m_hostAddresses;
+    std::chrono::steady_clock::time_point m_hostAddressesTaken{};
+    std::uint64_t m_droppedSenders = 0;
 };
 
 } // namespace netlocus

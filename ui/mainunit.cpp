@@ -66,6 +66,9 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 }
 
 TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
+    // Closing still serves hand-overs, which may drop senders; count them once it is done.
+    xxterSearcher->SetActive(false);
+    teststats::countDroppedSenders(xxterSearcher->DroppedSenders());
     xxterSearcher.reset();
 }
 
@@ -115,6 +118,8 @@ void TOrvelLumoraNetlocus::FormClose(QObject*, TCloseAction&) {}
 void TOrvelLumoraNetlocus::Button1Click(QObject*) {
     guarded([this] {
         ListBox1->Clear();
+        m_labelBytes = 0;
+        m_listFull = false;
         hover = nullptr;
         Searchxxters();
     });
@@ -178,8 +183,12 @@ void TOrvelLumoraNetlocus::xxterSearcherUDPException(TIdListenerThread*, TIdSock
 }
 
 void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
-    if (ListBox1->Count() >= MaximumEntries)
+    const auto labelBytes = static_cast<qsizetype>(entry.label.size() * sizeof(char16_t));
+    m_listFull = m_listFull || ListBox1->Count() >= MaximumEntries ||
+                 m_labelBytes + labelBytes > MaximumLabelBytes;
+    if (m_listFull)
         return;
+    m_labelBytes += labelBytes;
     TListBoxItem* item = ListBox1->AddObject(std::make_unique<TnlcListBoxItem>());
     item->SetText(QString::fromStdU16String(entry.label));
     item->SetTag(static_cast<int>(entry.kind));

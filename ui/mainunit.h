@@ -47,10 +47,12 @@ class TOrvelLumoraNetlocus : public TForm, public Ui::TOrvelLumoraNetlocus {
     Q_OBJECT
 
 public:
-    // The most entries the list takes; further replies are dropped silently until Search empties
-    // it. Far above any real network, and it keeps a flood of 8 KB replies (some 16 KB an entry)
-    // from exhausting the desktop's memory.
+    // The most the list takes: entries, and bytes of label text (UTF-16, two bytes a code unit),
+    // whichever bound comes first; further replies are dropped silently until Search empties it.
+    // Far above any real network, and it keeps a flood of large replies from exhausting the
+    // desktop's memory: 100,000 short labels, or some 4,000 labels of 8 KB replies.
     static constexpr int MaximumEntries = 100'000;
+    static constexpr qsizetype MaximumLabelBytes = 64 * 1024 * 1024;
 
     explicit TOrvelLumoraNetlocus(QWidget* parent = nullptr);
     // Closes the endpoint first, while the list still stands for the replies handed over on the
@@ -95,6 +97,8 @@ private:
 
     std::unique_ptr<HandOver> m_handOver;
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
+    qsizetype m_labelBytes = 0;    // label text the list holds, in bytes
+    bool m_listFull = false;       // a bound was reached; nothing is added until Search
 };
 
 } // namespace netlocus

@@ -8,9 +8,10 @@ namespace netlocus::teststats {
 
 namespace {
 // Touched only on the UI thread.
-std::uint64_t readEvents = 0;
+std::uint64_t readEventCount = 0;
 std::uint64_t repliesAccepted = 0;
 std::uint64_t entriesAppended = 0;
+std::uint64_t sendersDropped = 0;
 std::map<std::string, std::uint64_t> errorEvents;
 
 void report(const char* what, std::uint64_t count) {
@@ -19,7 +20,7 @@ void report(const char* what, std::uint64_t count) {
 } // namespace
 
 void countReadEvent() {
-    ++readEvents;
+    ++readEventCount;
 }
 
 void countAcceptedReply() {
@@ -34,17 +35,26 @@ void countErrorEvent(const std::string& exceptionClass) {
     ++errorEvents[exceptionClass];
 }
 
+void countDroppedSenders(std::uint64_t count) {
+    sendersDropped += count;
+}
+
 std::uint64_t appendedEntries() {
     return entriesAppended;
+}
+
+std::uint64_t readEvents() {
+    return readEventCount;
 }
 
 void reportIfRequested() {
     const char* requested = std::getenv("NETLOCUS_TEST_STATS");
     if (!requested || !*requested)
         return;
-    report("read events", readEvents);
+    report("read events", readEventCount);
     report("replies accepted", repliesAccepted);
     report("entries appended", entriesAppended);
+    report("senders dropped", sendersDropped);
     for (const auto& [exceptionClass, count] : errorEvents)
         report(("error events " + exceptionClass).c_str(), count);
 }

@@ -6,6 +6,7 @@
 //   netlocus: read events N              datagrams handed to the reply handler
 //   netlocus: replies accepted N         of those, the replies that made an entry
 //   netlocus: entries appended N         entries the list took
+//   netlocus: senders dropped N          datagrams dropped before any event for their sender
 //   netlocus: error events CLASS N       error events, by the failure's class (one line each)
 #pragma once
 
@@ -18,7 +19,9 @@ void countReadEvent();
 void countAcceptedReply();
 void countAppendedEntry();
 void countErrorEvent(const std::string& exceptionClass);
+void countDroppedSenders(std::uint64_t count);
 std::uint64_t appendedEntries();
+std::uint64_t readEvents();
 // Writes the lines above if NETLOCUS_TEST_STATS asks for them.
 void reportIfRequested();
 

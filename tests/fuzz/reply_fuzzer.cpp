@@ -1,7 +1,8 @@
 // Fuzzes the whole reply path: any datagram of up to 8192 bytes, from an IPv4 or an IPv6 sender,
 // must end in an entry whose label keeps its promised shape, in quiet nothing, or in a rejection.
-// Any other exception escapes and counts as a crash. Built with libFuzzer by scripts/fuzz.sh; the
-// saved inputs are replayed through the same entry point by replay_test.cpp.
+// A "Here I am # " reply must be accepted exactly when a plain model of the integer check accepts
+// its number. Any other exception escapes and counts as a crash. Built with libFuzzer by
+// scripts/fuzz.sh; the saved inputs are replayed through the same entry point by replay_test.cpp.
 #include "reply.h"
 #include "senderaddress.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +72,52 @@ std::vector<std::string> firstTwoLines(std::span<const std::uint8_t> datagram) {
     return lines;
 }
 
+// The integer check, modelled straight from its grammar on bytes: only what comes before the
+// first NUL; blanks; one optional sign; then "0x", "0X", "$", "x" or "X" and 1 or more hex digits
+// of which at most 8 follow the leading zeros, or decimal digits whose signed value fits 32 bits;
+// nothing after. A byte of 80 or more stands for U+FFFD, which is no digit either.
+bool modelIntegerCheck(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    const auto blanks = text.find_first_not_of(' ');
+    if (blanks == std::string_view::npos)
+        return false;
+    text.remove_prefix(blanks);
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const auto allOf = [](std::string_view digits, const char* set) {
+        return !digits.empty() && digits.find_first_not_of(set) == std::string_view::npos;
+    };
+    const auto significant = [](std::string_view digits) {
+        const auto first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+    };
+    for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+        if (text.starts_with(prefix)) {
+            const std::string_view digits = text.substr(prefix.size());
+            return allOf(digits, "0123456789abcdefABCDEF") && significant(digits).size() <= 8;
+        }
+    }
+    if (!allOf(text, "0123456789"))
+        return false;
+    const std::string_view value = significant(text);
+    if (value.size() != 10)
+        return value.size() < 10;
+    return value <=
+           (negative ? "2147483648" : "2147483647"); // same length: text order is value order
+}
+
+// Line 0's number for the integer check, if line 0 is of the form "Here I am # ".
+std::optional<std::string> numberOf(const std::vector<std::string>& lines) {
+    constexpr std::string_view numbered = "Here I am # ";
+    if (lines.empty() || !lines[0].starts_with(numbered))
+        return std::nullopt;
+    const std::string rest = lines[0].substr(numbered.size());
+    return rest.substr(0, rest.find('-'));
+}
+
 std::u16string wireText(std::string_view bytes) {
     std::u16string text;
     for (const char c : bytes) {
@@ -112,10 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string sender = senderFor(datagram);
     const std::vector<std::string> lines = firstTwoLines(datagram);
 
+    const std::optional<std::string> number = numberOf(lines);
     const netlocus::ReplyResult result = netlocus::handleReply(datagram, sender);
     if (std::holds_alternative<netlocus::ReplyRejection>(result)) {
-        require(lines.empty() || lines[0].starts_with("Here I am # "),
-                "only a missing line or a bad number rejects a reply");
+        require(lines.empty() || number, "only a missing line or a bad number rejects a reply");
+        require(!number || !modelIntegerCheck(*number),
+                "a reply whose number the model accepts is not rejected");
         return 0;
     }
     require(!lines.empty(), "a datagram without lines is rejected");
@@ -124,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(lines[0].starts_with("Here I am"), "an entry needs line 0 to greet");
+    require(!number || modelIntegerCheck(*number),
+            "a reply whose number the model rejects gets no entry");
     checkEntry(std::get<netlocus::DeviceEntry>(result), sender, lines);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "devicelink.h"
 #include "mainunit.h"
 #include "testnetwork.h"
+#include "teststats.h"
 #include "udpserver.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -260,6 +262,71 @@ TEST_F(WindowFaults, ListStopsAtItsBoundUntilSearch) {
     EXPECT_EQ(window->ListBox1->Count(), 0);
     reply(0);
     EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.3 [KNX Hubline Server 0]"));
+}
+
+long residentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+// The most the list can take, stated in the README: 64 MiB of label text, and for each of the
+// 100,000 entries at most 256 bytes besides its text (the entry, its row and the label's
+// allocation).
+constexpr long listWorstCaseBytes = 64L * 1024 * 1024 + 100'000L * 256;
+
+// A flood of 8 KB replies stops at the byte bound of the label text, long before the entry bound,
+// and the resident memory stays under the list's worst case; Search empties the list and it
+// takes entries again.
+TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
+    const auto window = createForm<TOrvelLumoraNetlocus>();
+    ASSERT_TRUE(window->xxterSearcher->Active());
+    const long residentBefore = residentBytes();
+
+    const std::string detail(8170, 'x'); // a datagram of 8,184 bytes
+    const QString label = "192.0.2.9 [KNX Hubline Server " + QString::fromStdString(detail) + "]";
+    const int fitting =
+        static_cast<int>(TOrvelLumoraNetlocus::MaximumLabelBytes / (label.size() * qsizetype{2}));
+    ASSERT_LT(fitting, TOrvelLumoraNetlocus::MaximumEntries);
+    // The flood goes on, whatever the kernel drops of it, until the list has stopped growing at
+    // the bound and a good many more replies have come and gone.
+    Flood flood({"--count", "100000000", "--rate", "2000", "--bind", "192.0.2.9", "--reply-text",
+                 "Here I am\\nKNX " + detail});
+    ASSERT_TRUE(flood.started());
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() >= fitting; }, 120'000))
+        << window->ListBox1->Count() << " entries of the " << fitting << " that fit";
+    const std::uint64_t readsAtTheBound = teststats::readEvents();
+    ASSERT_TRUE(waitFor([&] { return teststats::readEvents() > readsAtTheBound + 1000; }, 60'000));
+    flood.kill();
+    ASSERT_TRUE(waitFor([] { return test::discoveryQueueBytes() == 0; }));
+
+    EXPECT_EQ(window->ListBox1->Count(), fitting);
+    EXPECT_EQ(window->ListBox1->ItemByIndex(fitting - 1)->Text(), label);
+    // Under the sanitizers resident memory says little (their allocators keep freed memory).
+    if (timeScale() == 1) {
+        const long grown = residentBytes() - residentBefore;
+        EXPECT_LT(grown, listWorstCaseBytes) << "resident memory grew by " << grown << " bytes";
+        std::fprintf(stderr, "%d entries of 8 KB replies: resident memory grew by %ld MiB\n",
+                     fitting, grown >> 20);
+    }
+
+    // Smaller replies do not slip in under the bound until Search empties the list.
+    TIdSocketHandle binding;
+    binding.PeerIP = u"192.0.2.4";
+    const std::string small = "Here I am\nKNX small";
+    const auto reply = [&] {
+        window->xxterSearcherUDPRead(
+            nullptr, {reinterpret_cast<const std::uint8_t*>(small.data()), small.size()}, binding);
+    };
+    reply();
+    EXPECT_EQ(window->ListBox1->Count(), fitting);
+    clickSearch(*window);
+    EXPECT_EQ(window->ListBox1->Count(), 0);
+    reply();
+    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.4 [KNX Hubline Server small]"));
 }
 
 } // namespace

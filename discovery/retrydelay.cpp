@@ -1,0 +1,20 @@
+#include "retrydelay.h"
+
+namespace netlocus {
+
+namespace {
+constexpr int longestDelayMilliseconds = 1000; // the receiving thread's wait slice
+}
+
+int receiveRetryDelayMilliseconds(unsigned failuresInARow) {
+    if (failuresInARow <= 1)
+        return 0;
+    // 1, 2, 4 ... 512, then the cap from the twelfth failure on; no shift can overflow here.
+    const unsigned doublings = failuresInARow - 2;
+    if (doublings >= 10)
+        return longestDelayMilliseconds;
+    const int delay = 1 << doublings;
+    return delay < longestDelayMilliseconds ? delay : longestDelayMilliseconds;
+}
+
+} // namespace netlocus
