@@ -4,6 +4,7 @@
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 #include "testnetwork.h"
 
-#include <net/if.h>
-
 #include <cstdlib>
+#include <net/if.h>
 #include <set>
 
 namespace netlocus::test {
@@ -16,7 +15,9 @@ std::string environment(const char* name) {
 
 } // namespace
 
-std::string deviceNamespace() { return environment("NETLOCUS_TEST_NETNS_DEVICE"); }
+std::string deviceNamespace() {
+    return environment("NETLOCUS_TEST_NETNS_DEVICE");
+}
 
 bool insideTestNetwork(std::string& why) {
     if (environment("NETLOCUS_TEST_NETNS_HOST").empty()) {

@@ -1,0 +1,25 @@
+#include "waits.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace netlocus::test {
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds waitCeiling() {
+    const bool sanitized = std::getenv("ASAN_OPTIONS") || std::getenv("TSAN_OPTIONS");
+    return sanitized ? 4min : 1min;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds ceiling) {
+    const auto end = std::chrono::steady_clock::now() + ceiling;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return condition();
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+} // namespace netlocus::test
