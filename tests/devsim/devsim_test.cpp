@@ -5,12 +5,11 @@
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 
 namespace netlocus::test {
 namespace {
@@ -30,29 +29,6 @@ std::vector<std::u16string> labels(const EndpointHarness& harness) {
             found.push_back(entry->label);
     }
     return found;
-}
-
-// The namespace's count of UDP datagrams, IPv4 and IPv6, dropped for want of receive buffer space.
-long receiveBufferErrors() {
-    long total = 0;
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names, values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (!names.starts_with("Udp:"))
-            continue;
-        std::istringstream nameStream(names), valueStream(values);
-        std::string name, value;
-        while (nameStream >> name && valueStream >> value)
-            if (name == "RcvbufErrors")
-                total += std::stol(value);
-    }
-    std::ifstream snmp6("/proc/net/snmp6");
-    std::string name;
-    long value = 0;
-    while (snmp6 >> name >> value)
-        if (name == "Udp6RcvbufErrors")
-            total += value;
-    return total;
 }
 
 class DevsimTest : public ::testing::Test {
@@ -127,7 +103,7 @@ TEST_F(DevsimTest, AFloodFromSeveralAddressesArrivesWhole) {
     harness.endpoint().SetActive(true);
     DevsimProcess flood({"--flood", "192.0.2.1", "--count", "2000", "--bind", "192.0.2.3", "--bind",
                          "192.0.2.4", "--detail", "flood"});
-    ASSERT_TRUE(harness.waitForEvents(2000, std::chrono::seconds(30)));
+    ASSERT_TRUE(harness.waitForEvents(2000));
     EXPECT_EQ(flood.wait(), 0) << flood.errors();
     ASSERT_TRUE(flood.waitForLine("sent 2000 datagrams"));
     std::set<std::u16string> senders;
@@ -159,14 +135,12 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         constexpr std::size_t count = 400;
         DevsimProcess flood({"--flood", family, "--count", std::to_string(count), "--random",
                              "--rate", "4000", "--seed", "11"});
-        EXPECT_EQ(flood.wait(std::chrono::seconds(30)), 0) << flood.errors();
-        harness.loop().runUntil(
-            [&] {
-                return harness.events().size() +
-                           static_cast<std::size_t>(receiveBufferErrors() - droppedBefore) >=
-                       count;
-            },
-            std::chrono::seconds(20));
+        EXPECT_EQ(flood.wait(), 0) << flood.errors();
+        harness.loop().runUntil([&] {
+            return harness.events().size() +
+                       static_cast<std::size_t>(receiveBufferErrors() - droppedBefore) >=
+                   count;
+        });
         EXPECT_EQ(harness.events().size() +
                       static_cast<std::size_t>(receiveBufferErrors() - droppedBefore),
                   count);

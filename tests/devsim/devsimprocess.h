@@ -2,6 +2,8 @@
 // output and error captured. The process is ended (by its PID) when the object goes.
 #pragma once
 
+#include "waits.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -19,10 +21,9 @@ public:
     DevsimProcess& operator=(const DevsimProcess&) = delete;
 
     // Reads output until a line of standard output starts with `prefix`; false after `limit`.
-    bool waitForLine(const std::string& prefix,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool waitForLine(const std::string& prefix, std::chrono::milliseconds limit = waitCeiling());
     // Waits for the process to end; its exit status, or nothing after `limit`.
-    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::optional<int> wait(std::chrono::milliseconds limit = waitCeiling());
 
     // Every complete line of standard output so far / all of standard error so far.
     std::vector<std::string> lines();
