@@ -6,7 +6,10 @@
 #include "devicelink.h"
 #include "mainunit.h"
 #include "testnetwork.h"
+#include "testsocket.h"
 #include "udpserver.h"
+#include "udpstate.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,17 +31,12 @@ namespace netlocus {
 namespace {
 
 using test::DeviceLink;
-using test::Family;
 
 const std::vector<std::string> bothProbes = {"Searching olts\n", "Searching osls\n"};
 
-// Sanitizer builds run several times slower; the bounds on waiting grow with them.
-int timeScale() {
-    return std::getenv("ASAN_OPTIONS") || std::getenv("TSAN_OPTIONS") ? 4 : 1;
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10'000) {
-    return QTest::qWaitFor(condition, milliseconds * timeScale());
+// Serves the window's events until `condition` holds, under the kit's ceiling.
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, static_cast<int>(test::waitCeiling().count()));
 }
 
 QStringList labelsOf(const TOrvelLumoraNetlocus& window) {
@@ -94,17 +92,19 @@ protected:
 // The port is held before the window opens: the first search fails silently, sends nothing and
 // leaves nothing bound; once the holder lets go, the next Search opens the endpoint on both
 // families and replies become entries.
-class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterface<Family> {};
+// The parameter is the family whose any-address is held: AF_INET holds both (an IPv4 holder
+// fails the endpoint's first bind), AF_INET6 the IPv6 port alone.
+class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
     DeviceLink device;
-    test::Socket holder = test::holdDiscoveryPort(GetParam());
+    test::TestSocket holder = test::TestSocket::holding(GetParam());
     const auto window = createForm<TOrvelLumoraNetlocus>();
 
     EXPECT_FALSE(window->xxterSearcher->Active());
     EXPECT_TRUE(device.probesSoFar().empty()) << "a search on a held port sent probes";
-    if (GetParam() == Family::IPv6) {
-        EXPECT_TRUE(test::discoveryPortFree(Family::IPv4))
+    if (GetParam() == AF_INET6) {
+        EXPECT_TRUE(test::portIsFree(AF_INET))
             << "the IPv4 socket stayed bound after the IPv6 bind failed";
     }
     clickSearch(*window);
@@ -125,11 +125,11 @@ TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
                                    "2001:DB8:0:0:0:0:0:4 [Orvel-Speakline 1.4]"}));
 }
 
-std::string familyName(const ::testing::TestParamInfo<Family>& held) {
-    return held.param == Family::IPv4 ? "BothFamiliesHeld" : "IPv6Alone";
+std::string familyName(const ::testing::TestParamInfo<int>& held) {
+    return held.param == AF_INET ? "BothFamiliesHeld" : "IPv6Alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(Family::IPv4, Family::IPv6),
+INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(AF_INET, AF_INET6),
                          familyName);
 
 // The host loses its link, and with it every route and broadcast-capable interface, while the
@@ -221,7 +221,7 @@ TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
     test::runCommand(deviceLink + "del 192.0.2.9/24 dev nlveth0");
 
     // Once the socket has taken in what the device sent before it went, a reply queues behind it.
-    ASSERT_TRUE(waitFor([] { return test::discoveryQueueBytes() == 0; }));
+    ASSERT_TRUE(waitFor([] { return test::queuedBytes() == 0; }));
     device.sendReply("192.0.2.4", "Here I am\nKNX still here");
     const QString stillHere = "192.0.2.4 [KNX Hubline Server still here]";
     ASSERT_TRUE(waitFor([&] { return labelsOf(*window).endsWith(stillHere); }))

@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "mainunit.h"
 #include "testnetwork.h"
+#include "waits.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -52,7 +53,8 @@ TEST(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
     for (const UntrustedDetail& detail : untrustedDetails)
         device.sendReply("192.0.2.3", "Here I am\nKNX " + detail.bytes);
     const int count = static_cast<int>(untrustedDetails.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() == count; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() == count; },
+                                static_cast<int>(test::waitCeiling().count())));
     const auto label = [](int index) {
         return labelFor(untrustedDetails[static_cast<std::size_t>(index)]);
     };
