@@ -2,6 +2,7 @@
 // like markup, and control characters, NUL and U+FFFD in it break neither the list nor the
 // accessibility tree.
 #include "devicelink.h"
+#include "listboxitemlook.h"
 #include "mainunit.h"
 #include "testnetwork.h"
 #include "waits.h"
@@ -89,7 +90,7 @@ public:
             item->SetText(label);
             m_list.AddObject(std::move(item));
         }
-        m_list.resize(4000, TListBox::ItemHeight * static_cast<int>(labels.size()) +
+        m_list.resize(4000, ListBoxItemLook::kRowHeight * static_cast<int>(labels.size()) +
                                 2 * TListBox::FrameWidth);
         m_image = m_list.grab().toImage();
     }

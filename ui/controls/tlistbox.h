@@ -1,6 +1,6 @@
-// A list of entries (TListBoxItem), one per 19-pixel row in the order they were added, inside a
-// 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its entries and
-// selects at most one of them.
+// A list of entries (TListBoxItem), one per row of the entry look's height in the order they were
+// added, inside a 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its
+// entries and selects at most one of them; each entry paints itself into its row.
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
@@ -34,7 +34,6 @@ class TListBox : public QWidget {
     Q_PROPERTY(bool DisableFocusEffect READ DisableFocusEffect WRITE setDisableFocusEffect)
 
 public:
-    static constexpr int ItemHeight = 19;
     static constexpr int FrameWidth = 1;
 
     explicit TListBox(QWidget* parent = nullptr);
@@ -69,6 +68,9 @@ public:
     int scrollOffset() const;
     QScrollBar* verticalScrollBar() const { return m_scrollBar; }
 
+    // Repaints the row of `item`, an entry of this list, if it is shown.
+    void updateItem(const TListBoxItem& item);
+
     // The text colour (at rest) and style that entries take from their look.
     QColor itemLookFontColor() const;
     TFontStyles itemLookFontStyle() const { return {}; }
@@ -97,19 +99,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TListBoxItem;
-
     void paintFrame(QPainter& painter) const;
     void paintEntries(QPainter& painter) const;
     void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
-    void applyItemLook(TListBoxItem& item);
+    const ListBoxItemLook* itemLookFor(const TListBoxItem& item);
     void startTextRun(const TListBoxItem& item);
 
     int rowAt(QPointF point) const;
     void pressAt(QPointF point);
     void updateScrollRange();
     void scrollToRow(int index);
-    void itemChanged(const TListBoxItem& item);
     void notifyAccessibility(int index, QAccessible::Event type);
 
     std::vector<std::unique_ptr<TListBoxItem>> m_items;

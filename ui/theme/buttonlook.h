@@ -29,7 +29,7 @@ public:
     // 1. Fill layer: square corners, no outline, always opaque.
     static constexpr QRgb kFill = 0xFF00ACEC;
     // 2. Focus layer: the same blue under a lighter outline, its opacity run by focus.
-    static constexpr QRgb kFocusFill = 0xFF00ACEC;
+    static constexpr QRgb kFocusFill = kFill;
     static constexpr QRgb kFocusOutline = 0xFF01BAE9;
     static constexpr qreal kFocusCornerRadius = 2;
     static constexpr RunSpan<qreal> kFocusLayerRun{0.001, 1.0};
@@ -38,7 +38,7 @@ public:
     // 4. Caption: inset 5 px left and right, 2 px top and bottom; centred on one line.
     static constexpr QMarginsF kCaptionInsets{5, 2, 5, 2};
     static constexpr QRgb kCaptionAtRest = 0xFFFFFFFF;
-    static constexpr RunSpan<QRgb> kCaptionRun{0xFF828282, 0xFFFFFFFF};
+    static constexpr RunSpan<QRgb> kCaptionRun{0xFF828282, kCaptionAtRest};
     // 5. Focus glow around the whole button, within 8 px beyond its edges.
     static constexpr Glow kFocusGlow{0x2201BAE9, 1.0, 8};
 
@@ -56,7 +56,7 @@ public:
     static QRectF captionRect(const QRectF& bounds) { return bounds - kCaptionInsets; }
 
     // The font style this look gives a caption that takes its style from the look: regular.
-    static QFont withLookStyle(QFont font);
+    static QFont withLookStyle(const QFont& font);
 };
 
 } // namespace netlocus
