@@ -155,9 +155,8 @@ void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
 void TIdListenerThread::handOverRead(std::size_t length) {
     try {
         m_handOver.call([this, length] {
-            if (m_server.OnUDPRead)
-                m_server.OnUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
-                                   m_binding);
+            m_server.DoUDPRead(this, std::span<const std::uint8_t>(m_buffer.data(), length),
+                               m_binding);
         });
     } catch (...) {
         handOverCurrentException();
@@ -178,10 +177,7 @@ void TIdListenerThread::handOverCurrentException() {
 void TIdListenerThread::handOverFailure(const std::string& message,
                                         const std::string& exceptionClass) {
     try {
-        m_handOver.call([&] {
-            if (m_server.OnUDPException)
-                m_server.OnUDPException(this, m_binding, message, exceptionClass);
-        });
+        m_handOver.call([&] { m_server.DoUDPException(this, m_binding, message, exceptionClass); });
     } catch (...) {
         // A failing error handler has nowhere left to report to; receiving goes on.
     }

@@ -254,4 +254,18 @@ void TIdUDPServer::sendBroadcastByInterfaces(std::span<const std::uint8_t> datag
                          "cannot send to 255.255.255.255:" + std::to_string(ntohs(to.sin_port)));
 }
 
+void TIdUDPServer::DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                             TIdSocketHandle& ABinding) {
+    ++m_delivered.reads;
+    if (OnUDPRead)
+        OnUDPRead(AThread, AData, ABinding);
+}
+
+void TIdUDPServer::DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                                  const std::string& AMessage, const std::string& AExceptionClass) {
+    ++m_delivered.errors[AExceptionClass];
+    if (OnUDPException)
+        OnUDPException(AThread, ABinding, AMessage, AExceptionClass);
+}
+
 } // namespace netlocus

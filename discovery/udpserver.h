@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <span>
@@ -91,6 +92,20 @@ public:
 
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
 
+    // Runs the read or error event: what a receiving thread's hand-over does on the UI thread.
+    void DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
+                   TIdSocketHandle& ABinding);
+    void DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                        const std::string& AMessage, const std::string& AExceptionClass);
+
+    // The events delivered since the endpoint was made, over every open and close; counted on the
+    // UI thread as each runs, so that a test can reconcile what it sent with what was handed over.
+    struct Deliveries {
+        std::uint64_t reads = 0;
+        std::map<std::string, std::uint64_t> errors; // by the failure's class
+    };
+    const Deliveries& Delivered() const { return m_delivered; }
+
 private:
     void listSockets();
     void open();
@@ -104,6 +119,7 @@ private:
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
+    Deliveries m_delivered;
 };
 
 } // namespace netlocus

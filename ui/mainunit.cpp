@@ -71,6 +71,9 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 }
 
 TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
+    xxterSearcher->SetActive(false);
+    // The counts are final once the endpoint is closed.
+    teststats::reportIfRequested(xxterSearcher->Delivered(), ListBox1->AddedCount());
     xxterSearcher.reset();
 }
 
@@ -167,19 +170,13 @@ void TOrvelLumoraNetlocus::ListBox1ItemClick(QObject*, netlocus::TListBoxItem* I
 void TOrvelLumoraNetlocus::xxterSearcherUDPRead(TIdListenerThread*,
                                                 std::span<const std::uint8_t> AData,
                                                 TIdSocketHandle& ABinding) {
-    teststats::countReadEvent();
-    if (const std::optional<DeviceEntry> entry = handleReply(AData, ABinding.PeerIP)) {
-        teststats::countAcceptedReply();
+    if (const std::optional<DeviceEntry> entry = handleReply(AData, ABinding.PeerIP))
         appendEntry(*entry);
-    }
 }
 
-// The error is dropped; only the test hook counts it.
+// The error is dropped.
 void TOrvelLumoraNetlocus::xxterSearcherUDPException(TIdListenerThread*, TIdSocketHandle&,
-                                                     const std::string&,
-                                                     const std::string& AExceptionClass) {
-    teststats::countErrorEvent(AExceptionClass);
-}
+                                                     const std::string&, const std::string&) {}
 
 void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     if (ListBox1->Count() >= MaximumEntries)
@@ -187,7 +184,6 @@ void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     TListBoxItem* item = ListBox1->AddObject(std::make_unique<TnlcListBoxItem>());
     item->SetText(QString::fromStdU16String(entry.label));
     item->SetTag(static_cast<int>(entry.kind));
-    teststats::countAppendedEntry();
 }
 
 // Black text, then the plain style, each applied on its own.

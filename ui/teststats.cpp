@@ -2,51 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 namespace netlocus::teststats {
 
 namespace {
-// Touched only on the UI thread.
-std::uint64_t readEvents = 0;
-std::uint64_t repliesAccepted = 0;
-std::uint64_t entriesAppended = 0;
-std::map<std::string, std::uint64_t> errorEvents;
 
-void report(const char* what, std::uint64_t count) {
-    std::fprintf(stderr, "netlocus: %s %llu\n", what, static_cast<unsigned long long>(count));
+void report(const std::string& what, std::uint64_t count) {
+    std::fprintf(stderr, "netlocus: %s %llu\n", what.c_str(),
+                 static_cast<unsigned long long>(count));
 }
+
 } // namespace
 
-void countReadEvent() {
-    ++readEvents;
-}
-
-void countAcceptedReply() {
-    ++repliesAccepted;
-}
-
-void countAppendedEntry() {
-    ++entriesAppended;
-}
-
-void countErrorEvent(const std::string& exceptionClass) {
-    ++errorEvents[exceptionClass];
-}
-
-std::uint64_t appendedEntries() {
-    return entriesAppended;
-}
-
-void reportIfRequested() {
+void reportIfRequested(const TIdUDPServer::Deliveries& delivered, std::uint64_t entriesAppended) {
     const char* requested = std::getenv("NETLOCUS_TEST_STATS");
     if (!requested || !*requested)
         return;
-    report("read events", readEvents);
-    report("replies accepted", repliesAccepted);
+    report("read events", delivered.reads);
     report("entries appended", entriesAppended);
-    for (const auto& [exceptionClass, count] : errorEvents)
-        report(("error events " + exceptionClass).c_str(), count);
+    for (const auto& [exceptionClass, count] : delivered.errors)
+        report("error events " + exceptionClass, count);
 }
 
 } // namespace netlocus::teststats

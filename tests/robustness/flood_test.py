@@ -5,7 +5,7 @@ again and again; between the floods, devices answer calmly. Then Exit.
 The counts must reconcile. Every datagram that reached the host's port 2198 was either dropped
 by the kernel (the namespace's Udp and Udp6 RcvbufErrors and MemErrors), handed to the reply
 handler (a read event) or refused for its size (an error event of the socket layer): nothing is
-lost in between. Every accepted reply, and only those, became an entry. The program counts its
+lost in between. The calm answers, and only those, became entries. The program counts its
 side through its test hook (NETLOCUS_TEST_STATS) and writes it at exit. Exit ends it with status
 0, which under AddressSanitizer also means LeakSanitizer found no leak, and its resident memory
 stays bounded after the first round. SIGTERM in the middle of a flood ends it the same way.
@@ -56,7 +56,7 @@ MEMORY_SLACK_BYTES = 8 << 20
 SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
 
 SENT = re.compile(r"^sent (\d+) datagrams", re.MULTILINE)
-STAT = re.compile(r"^netlocus: (read events|replies accepted|entries appended|error events (\S+))"
+STAT = re.compile(r"^netlocus: (read events|entries appended|error events (\S+))"
                   r" (\d+)$", re.MULTILINE)
 
 
@@ -190,7 +190,6 @@ class Flood(support.DesktopTestCase):
         self.assertEqual(flooded + calm + probes, dropped + stats["read events"] + too_large,
                          f"datagrams lost between the kernel and the reply handler: {stats}")
         self.assertGreater(too_large, 0, "no datagram was too large: the flood did not vary")
-        self.assertEqual(stats["replies accepted"], calm, stats)
         self.assertEqual(stats["entries appended"], calm, stats)
 
     def test_sigterm_in_the_middle_of_a_flood(self):

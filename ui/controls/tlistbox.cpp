@@ -85,6 +85,7 @@ TListBoxItem* TListBox::ItemByPoint(float X, float Y) const {
 TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
     TListBoxItem* added = item.get();
     m_items.push_back(std::move(item));
+    ++m_addedCount;
     added->adopt(*this, Count() - 1, itemLookFor(*added));
     startTextRun(*added);
     updateScrollRange();

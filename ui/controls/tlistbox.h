@@ -16,6 +16,7 @@
 #include "tlistboxitem.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     TListBoxItem* AddObject(std::unique_ptr<TListBoxItem> item);
     // Removes and frees every entry.
     void Clear();
+    // How many entries the list has taken since it was made; clearing does not reset it.
+    std::uint64_t AddedCount() const { return m_addedCount; }
 
     // The selected entry's row, or -1.
     int ItemIndex() const { return m_itemIndex; }
@@ -112,6 +115,7 @@ private:
     void notifyAccessibility(int index, QAccessible::Event type);
 
     std::vector<std::unique_ptr<TListBoxItem>> m_items;
+    std::uint64_t m_addedCount = 0;
     QScrollBar* m_scrollBar = nullptr;
     int m_itemIndex = -1;
     int m_pressedIndex = -1; // the row the left button went down on, or -1
