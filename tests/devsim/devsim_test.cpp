@@ -148,6 +148,11 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         for (const EndpointEvent& event : harness.events())
             errors += event.kind == Kind::Error ? 1u : 0u;
         EXPECT_GT(errors, rejected) << "no datagram larger than 8192 bytes was reported";
+        // The endpoint's own count of what it delivered agrees with what the handlers saw.
+        const TIdUDPServer::Deliveries& delivered = harness.endpoint().Delivered();
+        EXPECT_EQ(delivered.reads, harness.readCount());
+        EXPECT_EQ(delivered.errors.at("netlocus::ReplyRejected"), rejected);
+        EXPECT_EQ(delivered.errors.at("netlocus::EIdSocketError"), errors - rejected);
     }
 }
 

@@ -77,6 +77,7 @@ TEST_F(ListBoxTest, ScrollBarShowsOnlyWhileTheRowsDoNotFitAndNarrowsThem) {
     list.Clear();
     EXPECT_TRUE(list.verticalScrollBar()->isHidden());
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.AddedCount(), 12u) << "clearing keeps the count of entries taken";
 }
 
 TEST_F(ListBoxTest, ScrolledRowsAreFoundWhereTheyShow) {
