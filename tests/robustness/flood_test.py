@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import accessibility  # noqa: E402
 import screen  # noqa: E402
 import support  # noqa: E402
-from desktop import end_process, wait_until  # noqa: E402
+from desktop import WAIT_CEILING, end_process, wait_until  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, Devices, send  # noqa: E402
 from program import Netlocus  # noqa: E402
 
@@ -128,7 +128,7 @@ class Flood(support.DesktopTestCase):
         return int(SENT.search(output).group(1))
 
     def wait_until_drained(self):
-        wait_until(lambda: queued_bytes() == 0, 60 * support.TIME_SCALE,
+        wait_until(lambda: queued_bytes() == 0, WAIT_CEILING,
                    "the program to take in every queued datagram")
 
     def test_counts_reconcile_under_a_flood_while_searching(self):
@@ -149,7 +149,7 @@ class Flood(support.DesktopTestCase):
             # The calm part starts after a Search, so the list then holds exactly its entries.
             screen.click(*search)
             searches = 1 + SEARCHES_PER_FLOOD * round_number + round_number
-            wait_until(lambda: len(listener.received()) == 2 * searches, 20 * support.TIME_SCALE,
+            wait_until(lambda: len(listener.received()) == 2 * searches, WAIT_CEILING,
                        f"{2 * searches} probes at the device side")
             drops_at_calm = udp_drops()
             answers = [send(self.desktop, f"calm-{round_number}-{index}", to, "--bind", source,
@@ -160,7 +160,7 @@ class Flood(support.DesktopTestCase):
             self.wait_until_drained()
             self.assertEqual(udp_drops(), drops_at_calm, "the kernel dropped a calm answer")
             expected = len(CALM) * CALM_PER_DEVICE
-            wait_until(lambda: program.entry_count() == expected, 20 * support.TIME_SCALE,
+            wait_until(lambda: program.entry_count() == expected, WAIT_CEILING,
                        f"{expected} entries after Search")
 
             resident = resident_bytes(program.pid)
@@ -197,7 +197,8 @@ class Flood(support.DesktopTestCase):
         floods = self.start_floods(0, count=10_000_000)
         for flood in floods:
             self.addCleanup(end_process, flood)
-        wait_until(lambda: udp_drops() > 0 or queued_bytes() > 0, 20, "the flood to arrive")
+        wait_until(lambda: udp_drops() > 0 or queued_bytes() > 0, WAIT_CEILING,
+                   "the flood to arrive")
         status, seconds = program.timed_exit(lambda: program.signal(signal.SIGTERM),
                                              support.CLOSE_BOUND * 5)
         self.assertEqual(status, 0, program.log())
