@@ -150,9 +150,13 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         EXPECT_GT(errors, rejected) << "no datagram larger than 8192 bytes was reported";
         // The endpoint's own count of what it delivered agrees with what the handlers saw.
         const TIdUDPServer::Deliveries& delivered = harness.endpoint().Delivered();
+        const auto deliveredErrors = [&](const std::string& exceptionClass) {
+            const auto found = delivered.errors.find(exceptionClass);
+            return found == delivered.errors.end() ? std::uint64_t{0} : found->second;
+        };
         EXPECT_EQ(delivered.reads, harness.readCount());
-        EXPECT_EQ(delivered.errors.at("netlocus::ReplyRejected"), rejected);
-        EXPECT_EQ(delivered.errors.at("netlocus::EIdSocketError"), errors - rejected);
+        EXPECT_EQ(deliveredErrors("netlocus::ReplyRejected"), rejected);
+        EXPECT_EQ(deliveredErrors("netlocus::EIdSocketError"), errors - rejected);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "testnetwork.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <system_error>

@@ -1,5 +1,7 @@
 #include "uiloop.h"
 
+#include <algorithm>
+
 namespace netlocus::test {
 
 using namespace std::chrono_literals;

@@ -17,7 +17,7 @@ public:
     void SetUp() override { netlocus::RunClock::setSourceForTesting(jumpingClock); }
 };
 
-const testing::Environment* const jumpingClockEnvironment =
+[[maybe_unused]] const testing::Environment* const jumpingClockEnvironment =
     testing::AddGlobalTestEnvironment(new JumpingClock);
 
 } // namespace

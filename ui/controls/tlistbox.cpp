@@ -294,7 +294,8 @@ void TListBox::updateScrollRange() {
     const QRect area = entryArea();
     const int contentHeight = Count() * ListBoxItemLook::kRowHeight;
     const bool needed = ScrollBarLook::isNeeded({.content = static_cast<qreal>(contentHeight),
-                                                 .viewport = static_cast<qreal>(area.height())});
+                                                 .viewport = static_cast<qreal>(area.height()),
+                                                 .offset = 0});
     m_scrollBar->setGeometry(ScrollBarLook::barRect(area).toRect());
     if (needed != !m_scrollBar->isHidden()) {
         m_scrollBar->setVisible(needed);
