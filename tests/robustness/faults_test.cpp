@@ -172,9 +172,13 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
 class Flood {
 public:
     explicit Flood(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {
-            "ip",      "netns",         "exec", test::deviceNamespace(), NETLOCUS_DEVSIM,
-            "--flood", "192.0.2.1:2198"};
+        std::vector<std::string> argv = {"ip",
+                                         "netns",
+                                         "exec",
+                                         test::deviceNamespace(),
+                                         NETLOCUS_DEVSIM,
+                                         "--flood",
+                                         "192.0.2.1:" + std::to_string(discoveryPort)};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv)
