@@ -23,6 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using netlocus::ListBoxItemLook;
 using netlocus::TListBox;
 using netlocus::TListBoxItem;
 
