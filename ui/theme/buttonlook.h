@@ -15,14 +15,7 @@
 
 namespace netlocus {
 
-// What the look shows at one moment. The opacity and the caption colour come from the runs of
-// ButtonAnimations; the glows switch at once.
-struct ButtonLookState {
-    qreal focusLayerOpacity = 0.001;
-    QRgb captionColour = 0xFFFFFFFF;
-    bool pressedGlow = false;
-    bool focusGlow = false;
-};
+struct ButtonLookState;
 
 class ButtonLook : public Look {
 public:
@@ -57,6 +50,15 @@ public:
 
     // The font style this look gives a caption that takes its style from the look: regular.
     static QFont withLookStyle(const QFont& font);
+};
+
+// What the look shows at one moment. The opacity and the caption colour come from the runs of
+// ButtonAnimations; the glows switch at once. At rest: no focus layer, the caption at rest.
+struct ButtonLookState {
+    qreal focusLayerOpacity = ButtonLook::kFocusLayerRun.start;
+    QRgb captionColour = ButtonLook::kCaptionAtRest;
+    bool pressedGlow = false;
+    bool focusGlow = false;
 };
 
 } // namespace netlocus
