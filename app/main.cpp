@@ -4,7 +4,6 @@
 #include "applicationerror.h"
 #include "mainunit.h"
 #include "tapplication.h"
-#include "teststats.h"
 
 #include <exception>
 
@@ -26,6 +25,5 @@ int main(int, char* argv[]) {
             status = 1;
         }
     }
-    netlocus::teststats::reportIfRequested();
     return status;
 }

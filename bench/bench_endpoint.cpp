@@ -11,14 +11,17 @@
 //
 // Every way does the same work per reply on its handling thread: the sender's address text and
 // handleReply(). It prints replies handled per second (first to last delivery), replies lost, and
-// the namespace's RcvbufErrors. Run it through bench/run-endpoint-bench.sh, never outside the
-// private test network: it binds the discovery port and the simulator floods the host.
+// the namespace's RcvbufErrors (both families). Run it through bench/run-endpoint-bench.sh, never
+// outside the private test network: it binds the discovery port and the simulator floods the host.
 #include "handover.h"
 #include "probes.h"
 #include "reply.h"
 #include "senderaddress.h"
 #include "socketapi.h"
+#include "testnetwork.h"
 #include "udpserver.h"
+#include "udpstate.h"
+#include "uiloop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +31,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -36,7 +38,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -53,30 +54,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using netlocus::discoveryPort;
+using netlocus::test::deviceNamespace;
+using netlocus::test::receiveBufferErrors;
 
 // A burst is over when the simulator has ended and nothing arrived for this long.
 constexpr auto quietEnd = 300ms;
 constexpr int repeats = 3;
-
-std::string deviceNamespace() {
-    const char* name = std::getenv("NETLOCUS_TEST_NETNS_DEVICE");
-    return name ? name : "";
-}
-
-long receiveBufferErrors() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names, values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (!names.starts_with("Udp:"))
-            continue;
-        std::istringstream nameStream(names), valueStream(values);
-        std::string name, value;
-        while (nameStream >> name && valueStream >> value)
-            if (name == "RcvbufErrors")
-                return std::stol(value);
-    }
-    return 0;
-}
 
 // With --pinned every receiver runs its handling ("UI") thread on CPU 0 and its receiving thread
 // on CPU 1, as on an idle desktop where the two sit on different cores; unpinned, the scheduler
@@ -320,19 +303,12 @@ private:
 };
 
 Outcome endpoint(std::size_t count, netlocus::SocketApi& sockets) {
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wakeRequested = false;
-    netlocus::HandOver handOver([&] {
-        const std::lock_guard lock(mutex);
-        wakeRequested = true;
-        woken.notify_one();
-    });
+    netlocus::test::UiLoop loop;
     Handler handler;
     auto lastArrival = Clock::now();
     Outcome outcome;
     {
-        netlocus::TIdUDPServer server(handOver, sockets);
+        netlocus::TIdUDPServer server(loop.handOver(), sockets);
         server.BroadcastEnabled = true;
         server.OnUDPRead = [&](netlocus::TIdListenerThread*, std::span<const std::uint8_t> data,
                                netlocus::TIdSocketHandle& binding) {
@@ -342,15 +318,10 @@ Outcome endpoint(std::size_t count, netlocus::SocketApi& sockets) {
         server.SetActive(true);
         const long droppedBefore = receiveBufferErrors();
         Flood flood(count);
-        while (handler.delivered < count &&
-               (!flood.ended() || Clock::now() - lastArrival < quietEnd)) {
-            std::unique_lock lock(mutex);
-            if (!woken.wait_for(lock, 50ms, [&] { return wakeRequested; }))
-                continue;
-            wakeRequested = false;
-            lock.unlock();
-            handOver.runPending();
-        }
+        loop.runUntil([&] {
+            return handler.delivered >= count ||
+                   (flood.ended() && Clock::now() - lastArrival >= quietEnd);
+        });
         outcome = outcomeOf(handler, droppedBefore,
                             grantedReceiveBuffer(server.Bindings().front()->Handle));
     }
@@ -381,9 +352,12 @@ Summary measure(std::size_t count, const std::function<Outcome(std::size_t)>& re
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("NETLOCUS_TEST_NETNS_HOST") == nullptr || deviceNamespace().empty()) {
-        std::fprintf(stderr, "bench_endpoint: run me through bench/run-endpoint-bench.sh; I bind "
-                             "the discovery port and flood the host namespace\n");
+    std::string why;
+    if (!netlocus::test::insideTestNetwork(why) || deviceNamespace().empty()) {
+        std::fprintf(stderr,
+                     "bench_endpoint: run me through bench/run-endpoint-bench.sh; I bind the "
+                     "discovery port and flood the host namespace (%s)\n",
+                     why.empty() ? "no device namespace" : why.c_str());
         return 2;
     }
     std::vector<std::size_t> counts = {1000, 10000, 100000};

@@ -4,6 +4,7 @@
 // the same run; for appending also beside a floor, pushing the same label into a plain vector.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; sends nothing.
 //   bench_list [--quick]
+#include "listboxitemlook.h"
 #include "mainunit.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using netlocus::ListBoxItemLook;
 using netlocus::TListBox;
 using netlocus::TListBoxItem;
 
@@ -111,7 +113,7 @@ Figures measure(int count, LabelMaker label, int rounds) {
     TListBoxItem* highlighted = nullptr;
     figures.hover = medianNanoseconds(rounds, moves, [&] {
         for (int move = 0; move < moves; ++move) {
-            const QPointF point(100, 2 + (move % 11) * TListBox::ItemHeight + 9);
+            const QPointF point(100, 2 + (move % 11) * ListBoxItemLook::kRowHeight + 9);
             QMouseEvent event(QEvent::MouseMove, point, list.mapToGlobal(point), Qt::NoButton,
                               Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(&list, &event);

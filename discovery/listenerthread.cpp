@@ -198,8 +198,6 @@ void TIdListenerThread::recordSender(const sockaddr_storage& sender) {
 // The error event for `failure`, on the UI thread.
 void TIdListenerThread::raiseError(const std::exception_ptr& failure) {
     try {
-        if (!m_server.OnUDPException)
-            return;
         std::string message;
         try {
             std::rethrow_exception(failure);
@@ -207,7 +205,7 @@ void TIdListenerThread::raiseError(const std::exception_ptr& failure) {
             message = error.what();
         } catch (...) {
         }
-        m_server.OnUDPException(this, m_binding, message,
+        m_server.DoUDPException(this, m_binding, message,
                                 exceptionClass(failure, ClassNameForm::Qualified));
     } catch (...) {
         // A failing error handler has nowhere left to report to; receiving goes on.

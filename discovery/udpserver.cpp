@@ -192,7 +192,7 @@ bool TIdUDPServer::AdmitsSender(const sockaddr_storage& sender, unsigned arrival
     const Arrival arrival = arrivalOf(sender, arrivalInterface, m_hostAddresses);
     if (checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep)
         return true;
-    ++m_droppedSenders;
+    ++m_delivered.droppedSenders;
     return false;
 }
 
@@ -314,12 +314,20 @@ void TIdUDPServer::DoUDPRead(TIdListenerThread* AThread, std::span<const std::ui
                              TIdSocketHandle& ABinding, unsigned arrivalInterface) {
     if (!m_repeats.admit(ABinding.PeerIP, ABinding.PeerPort, AData, arrivalInterface))
         return;
+    ++m_delivered.reads;
     if (OnUDPRead)
         OnUDPRead(AThread, AData, ABinding);
 }
 
 void TIdUDPServer::ForgetEarlierReplies() {
     m_repeats.clear();
+}
+
+void TIdUDPServer::DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                                  const std::string& AMessage, const std::string& AExceptionClass) {
+    ++m_delivered.errors[AExceptionClass];
+    if (OnUDPException)
+        OnUDPException(AThread, ABinding, AMessage, AExceptionClass);
 }
 
 } // namespace netlocus

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <span>
@@ -119,10 +120,21 @@ public:
 
     // On the UI thread, just before a datagram's read event: false when its sender cannot be a
     // device (sendercheck.h), in which case the datagram gets neither a read nor an error event
-    // and only DroppedSenders() counts it.
+    // and only Delivered().droppedSenders counts it.
     bool AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
-    // Datagrams dropped for their sender since the endpoint was made; UI thread only.
-    std::uint64_t DroppedSenders() const { return m_droppedSenders; }
+    // Runs the error event: what a receiving thread's failure comes to on the UI thread.
+    void DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
+                        const std::string& AMessage, const std::string& AExceptionClass);
+
+    // What the endpoint did with the datagrams since it was made, over every open and close;
+    // counted on the UI thread as each event runs, so that a test can reconcile what it sent with
+    // what was handed over.
+    struct Deliveries {
+        std::uint64_t reads = 0;
+        std::map<std::string, std::uint64_t> errors; // by the failure's class
+        std::uint64_t droppedSenders = 0;            // senders that cannot be a device
+    };
+    const Deliveries& Delivered() const { return m_delivered; }
 
 private:
     void listSockets();
@@ -141,13 +153,13 @@ private:
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
     RepeatedReplyFilter m_repeats;
+    Deliveries m_delivered;
 
     // This host's addresses, taken at the open and again when older than a second (addresses
     // come and go with DHCP and IPv6 privacy addresses). Read and written on the UI thread only.
     void refreshHostAddresses(std::chrono::steady_clock::time_point now);
     HostAddresses m_hostAddresses;
     std::chrono::steady_clock::time_point m_hostAddressesTaken{};
-    std::uint64_t m_droppedSenders = 0;
 };
 
 } // namespace netlocus

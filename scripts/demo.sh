@@ -10,6 +10,8 @@
 # Needs root (for the namespaces; missing Debian packages are installed first).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+me=demo.sh
+. "$root/scripts/lib/common.sh"
 build=${NETLOCUS_BUILD_DIR:-"$root/build/run"}
 
 screenshot=""
@@ -17,7 +19,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --screenshot) screenshot=${2:?"--screenshot needs a path"}; shift 2 ;;
     --screenshot=*) screenshot=${1#*=}; shift ;;
-    -h | --help) sed -n '2,10p' "$0" | cut -c3-; exit 0 ;;
+    -h | --help) showHelp "$0"; exit 0 ;;
     *) echo "demo.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
     esac
 done

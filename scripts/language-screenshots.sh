@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Regenerates docs/screenshot-ru.png and docs/screenshot-zh.png: the window as a Russian and a
-# Chinese user sees it, under Xvfb with a window manager, with its list showing two devices. The program broadcasts as soon as its
-# window exists, so every run happens inside a private test network (tests/netns/netns-run.sh);
-# when the device simulator has been built, two simulated devices answer from that network.
+# Chinese user sees it, under Xvfb with a window manager, with its list showing two devices. The
+# program broadcasts as soon as its window exists, so every run happens inside a private test
+# network (tests/netns/netns-run.sh); when the device simulator has been built, two simulated
+# devices answer from that network.
 #   scripts/language-screenshots.sh [BUILD_DIR]    (default: build/, as scripts/build.sh makes it)
 # Needs root (network namespaces).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+me=language-screenshots.sh
+. "$root/scripts/lib/common.sh"
 
 if [ -z "${NETLOCUS_TEST_NETNS_HOST:-}" ]; then
     build=$(cd "${1:-$root/build}" && pwd)
-    for tool in Xvfb openbox xdotool import compare; do
-        command -v "$tool" >/dev/null || {
-            echo "language-screenshots.sh: $tool is missing; run scripts/setup-deps.sh" >&2
-            exit 1
-        }
-    done
+    requireTools Xvfb openbox xdotool xprop import compare
     [ -x "$build/app/netlocus" ] || {
         echo "language-screenshots.sh: no program at $build/app/netlocus; build it first" >&2
         exit 1
@@ -26,7 +24,6 @@ fi
 # From here on: inside the host namespace of a private test network.
 build=$1
 work=$(mktemp -d)
-me=language-screenshots.sh
 . "$root/scripts/lib/xsession.sh"
 startXSession
 
@@ -43,18 +40,6 @@ mkdir -m 700 "$work/runtime"
 
 managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
 
-# True once two captures of window $1 taken in a row are identical: it has been drawn. The
-# capture is the window's own area; the frame around it is the window manager's.
-captureSettled() {
-    import -window "$1" "$work/next.png" 2>/dev/null || return 1
-    if [ -f "$work/last.png" ] &&
-        [ "$(compare -metric AE "$work/last.png" "$work/next.png" null: 2>&1)" = 0 ]; then
-        return 0
-    fi
-    mv "$work/next.png" "$work/last.png"
-    return 1
-}
-
 # Sets `window` to the shown window of process $1 that is titled Netlocus.
 findWindow() {
     window=$(xdotool search --all --onlyvisible --pid "$1" --name '^Netlocus$' 2>/dev/null | head -n1)
@@ -64,7 +49,6 @@ findWindow() {
 # screenshot LOCALE OUTPUT: the window for a user whose locale is LOCALE, saved as OUTPUT.
 screenshot() {
     local locale=$1 output=$2 program window
-    rm -f "$work/last.png" "$work/next.png"
     env -u LC_ALL -u LC_TIME -u LANGUAGE -u LC_MESSAGES LANG="$locale" \
         XDG_RUNTIME_DIR="$work/runtime" "$build/app/netlocus" >"$work/netlocus.log" 2>&1 &
     program=$!
@@ -81,9 +65,10 @@ screenshot() {
         inDevice "$devsim" --flood "$NETLOCUS_TEST_HOST_IPV4:2198" --bind 192.0.2.4 \
             --kind voice --detail "1.4" >>"$work/devsim.log" 2>&1
     fi
+    # The window's own area; the frame around it is the window manager's.
     waitFor captureSettled "$window"
     mkdir -p "$(dirname "$output")"
-    mv "$work/next.png" "$output"
+    mv "$work/capture.png" "$output"
     kill "$program"
     wait "$program" 2>/dev/null || true
     echo "language-screenshots.sh: wrote $output"

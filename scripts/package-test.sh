@@ -15,7 +15,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package"}
 cd "$root"
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+me=package-test.sh
+. "$root/scripts/lib/common.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "package-test.sh: needs root (it installs the packages and builds private networks)" >&2

@@ -6,13 +6,15 @@
 # program without devices of your own or without a display, see scripts/demo.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+me=run.sh
+. "$root/scripts/lib/common.sh"
 build=${NETLOCUS_BUILD_DIR:-"$root/build/run"}
 
 build_only=false
 case "${1:-}" in
 "") ;;
 --build-only) build_only=true ;;
--h | --help) sed -n '2,6p' "$0" | cut -c3-; exit 0 ;;
+-h | --help) showHelp "$0"; exit 0 ;;
 *) echo "run.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
 esac
 

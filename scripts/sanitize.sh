@@ -23,7 +23,8 @@ jobs=$(nproc)
 sanitizers=("$@")
 [ ${#sanitizers[@]} -eq 0 ] && sanitizers=(address thread)
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+me=sanitize.sh
+. "$root/scripts/lib/common.sh"
 
 run_one() {
     local sanitizer=$1 build

@@ -7,18 +7,15 @@
 # BUILD_DIR must hold app/netlocus and tools/netlocus-devsim. Needs root (network namespaces).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+me=screenshot.sh
+. "$root/scripts/lib/common.sh"
 
 if [ -z "${NETLOCUS_TEST_NETNS_HOST:-}" ]; then
     build=$(cd "${1:-$root/build}" && pwd)
     output=${2:-$root/docs/screenshot.png}
     mkdir -p "$(dirname "$output")"
     output="$(cd "$(dirname "$output")" && pwd)/$(basename "$output")"
-    for tool in Xvfb openbox xdotool xprop import compare; do
-        command -v "$tool" >/dev/null || {
-            echo "screenshot.sh: $tool is missing; run scripts/setup-deps.sh" >&2
-            exit 1
-        }
-    done
+    requireTools Xvfb openbox xdotool xprop import compare
     for program in app/netlocus tools/netlocus-devsim; do
         [ -x "$build/$program" ] || {
             echo "screenshot.sh: no $build/$program; build it first" >&2
@@ -32,7 +29,6 @@ fi
 build=$1
 output=$2
 work=$(mktemp -d)
-me=screenshot.sh
 . "$root/scripts/lib/xsession.sh"
 startXSession
 
@@ -59,18 +55,6 @@ device --flood "$NETLOCUS_TEST_HOST_IPV4:2198" --kind voice --detail "Kitchen" \
 device --flood "$NETLOCUS_TEST_HOST_IPV4:2198" --kind voice \
     --bind 192.0.2.7 >>"$work/devsim.log" 2>&1
 
-# True once two captures of the window taken in a row are identical: it has been drawn and its
-# runs have ended.
-captureSettled() {
-    import -frame -window "$window" "$work/next.png" 2>/dev/null || return 1
-    if [ -f "$work/last.png" ] &&
-        [ "$(compare -metric AE "$work/last.png" "$work/next.png" null: 2>&1)" = 0 ]; then
-        return 0
-    fi
-    mv "$work/next.png" "$work/last.png"
-    return 1
-}
-
 # Shift+Tab from the freshly opened window goes straight to the list (the focus order is Search,
 # Exit, list), so both buttons keep their white captions; Down twice selects the second entry. The
 # pointer then rests on the fourth entry: rows are 19 px from y 34 of the client area (33 for
@@ -78,9 +62,10 @@ captureSettled() {
 xdotool windowactivate --sync "$window"
 xdotool key --delay 100 shift+Tab Down Down
 xdotool mousemove --window "$window" 60 $((34 + 3 * 19 + 9))
-waitFor captureSettled || {
+# With its frame: the title bar shows that the window has no buttons in it.
+waitFor captureSettled "$window" -frame || {
     echo "screenshot.sh: the window did not settle" >&2
     exit 1
 }
-mv "$work/next.png" "$output"
+mv "$work/capture.png" "$output"
 echo "screenshot.sh: wrote $output"

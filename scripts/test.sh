@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+me=test.sh
+. "$root/scripts/lib/common.sh"
 
 stage "dependencies"
 scripts/setup-deps.sh

@@ -66,9 +66,9 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 }
 
 TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
-    // Closing still serves hand-overs, which may drop senders; count them once it is done.
     xxterSearcher->SetActive(false);
-    teststats::countDroppedSenders(xxterSearcher->DroppedSenders());
+    // The counts are final once the endpoint is closed.
+    teststats::reportIfRequested(xxterSearcher->Delivered(), ListBox1->AddedCount());
     xxterSearcher.reset();
 }
 
@@ -165,22 +165,16 @@ void TOrvelLumoraNetlocus::ListBox1ItemClick(QObject*, netlocus::TListBoxItem* I
 void TOrvelLumoraNetlocus::xxterSearcherUDPRead(TIdListenerThread*,
                                                 std::span<const std::uint8_t> AData,
                                                 TIdSocketHandle& ABinding) {
-    teststats::countReadEvent();
     const ReplyResult result = handleReply(AData, ABinding.PeerIP);
     if (const auto* rejection = std::get_if<ReplyRejection>(&result))
         throw ReplyRejected(rejection->reason);
-    if (const auto* entry = std::get_if<DeviceEntry>(&result)) {
-        teststats::countAcceptedReply();
+    if (const auto* entry = std::get_if<DeviceEntry>(&result))
         appendEntry(*entry);
-    }
 }
 
-// The error is dropped; only the test hook counts it.
+// The error is dropped.
 void TOrvelLumoraNetlocus::xxterSearcherUDPException(TIdListenerThread*, TIdSocketHandle&,
-                                                     const std::string&,
-                                                     const std::string& AExceptionClass) {
-    teststats::countErrorEvent(AExceptionClass);
-}
+                                                     const std::string&, const std::string&) {}
 
 void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     const auto labelBytes = static_cast<qsizetype>(entry.label.size() * sizeof(char16_t));
@@ -192,7 +186,6 @@ void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     TListBoxItem* item = ListBox1->AddObject(std::make_unique<TnlcListBoxItem>());
     item->SetText(QString::fromStdU16String(entry.label));
     item->SetTag(static_cast<int>(entry.kind));
-    teststats::countAppendedEntry();
 }
 
 // Black text, then the plain style, each applied on its own.

@@ -29,6 +29,20 @@ waitFor() {
     done
 }
 
+# True once two captures of window $1 taken in a row are identical: it has been drawn and its
+# runs have ended. Further arguments go to import (-frame takes the window manager's frame too).
+# The settled capture is left in $work/capture.png.
+captureSettled() {
+    local window=$1 same=false
+    shift
+    import "$@" -window "$window" "$work/next.png" 2>/dev/null || return 1
+    [ -f "$work/capture.png" ] &&
+        [ "$(compare -metric AE "$work/capture.png" "$work/next.png" null: 2>&1)" = 0 ] &&
+        same=true
+    mv "$work/next.png" "$work/capture.png"
+    $same
+}
+
 # Reserves a display number by its lock file, which every namespace shares. An X server that
 # picks its own number in a fresh network namespace finds the abstract socket of :0 free, takes
 # :0 and replaces the socket file of the machine's own server.

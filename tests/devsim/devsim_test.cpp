@@ -5,12 +5,11 @@
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 
 namespace netlocus::test {
 namespace {
@@ -31,29 +30,6 @@ std::vector<std::u16string> labels(const EndpointHarness& harness) {
             found.push_back(entry->label);
     }
     return found;
-}
-
-// The namespace's count of UDP datagrams, IPv4 and IPv6, dropped for want of receive buffer space.
-long receiveBufferErrors() {
-    long total = 0;
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names, values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (!names.starts_with("Udp:"))
-            continue;
-        std::istringstream nameStream(names), valueStream(values);
-        std::string name, value;
-        while (nameStream >> name && valueStream >> value)
-            if (name == "RcvbufErrors")
-                total += std::stol(value);
-    }
-    std::ifstream snmp6("/proc/net/snmp6");
-    std::string name;
-    long value = 0;
-    while (snmp6 >> name >> value)
-        if (name == "Udp6RcvbufErrors")
-            total += value;
-    return total;
 }
 
 class DevsimTest : public ::testing::Test {
@@ -128,7 +104,7 @@ TEST_F(DevsimTest, AFloodFromSeveralAddressesArrivesWhole) {
     harness.endpoint().SetActive(true);
     DevsimProcess flood({"--flood", "192.0.2.1", "--count", "2000", "--bind", "192.0.2.3", "--bind",
                          "192.0.2.4", "--detail", "flood"});
-    ASSERT_TRUE(harness.waitForEvents(2000, std::chrono::seconds(30)));
+    ASSERT_TRUE(harness.waitForEvents(2000));
     EXPECT_EQ(flood.wait(), 0) << flood.errors();
     ASSERT_TRUE(flood.waitForLine("sent 2000 datagrams"));
     std::set<std::u16string> senders;
@@ -159,14 +135,12 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         constexpr std::size_t count = 400;
         DevsimProcess flood({"--flood", family, "--count", std::to_string(count), "--random",
                              "--rate", "4000", "--seed", "11"});
-        EXPECT_EQ(flood.wait(std::chrono::seconds(30)), 0) << flood.errors();
-        harness.loop().runUntil(
-            [&] {
-                return harness.events().size() +
-                           static_cast<std::size_t>(receiveBufferErrors() - droppedBefore) >=
-                       count;
-            },
-            std::chrono::seconds(20));
+        EXPECT_EQ(flood.wait(), 0) << flood.errors();
+        harness.loop().runUntil([&] {
+            return harness.events().size() +
+                       static_cast<std::size_t>(receiveBufferErrors() - droppedBefore) >=
+                   count;
+        });
         EXPECT_EQ(harness.events().size() +
                       static_cast<std::size_t>(receiveBufferErrors() - droppedBefore),
                   count);
@@ -174,6 +148,15 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         for (const EndpointEvent& event : harness.events())
             errors += event.kind == Kind::Error ? 1u : 0u;
         EXPECT_GT(errors, rejected) << "no datagram larger than 8192 bytes was reported";
+        // The endpoint's own count of what it delivered agrees with what the handlers saw.
+        const TIdUDPServer::Deliveries& delivered = harness.endpoint().Delivered();
+        const auto deliveredErrors = [&](const std::string& exceptionClass) {
+            const auto found = delivered.errors.find(exceptionClass);
+            return found == delivered.errors.end() ? std::uint64_t{0} : found->second;
+        };
+        EXPECT_EQ(delivered.reads, harness.readCount());
+        EXPECT_EQ(deliveredErrors("netlocus::ReplyRejected"), rejected);
+        EXPECT_EQ(deliveredErrors("netlocus::EIdSocketError"), errors - rejected);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "testnetwork.h"
+#include "waits.h"
 
 #include <chrono>
 #include <optional>
@@ -23,13 +24,12 @@ public:
     DevsimProcess& operator=(const DevsimProcess&) = delete;
 
     // Reads output until a line of standard output starts with `prefix`; false after `limit`.
-    bool waitForLine(const std::string& prefix,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool waitForLine(const std::string& prefix, std::chrono::milliseconds limit = waitCeiling());
     // Reads output until `count` lines of standard output start with `prefix`.
     bool waitForLines(const std::string& prefix, std::size_t count,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+                      std::chrono::milliseconds limit = waitCeiling());
     // Waits for the process to end; its exit status, or nothing after `limit`.
-    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::optional<int> wait(std::chrono::milliseconds limit = waitCeiling());
 
     // Every complete line of standard output so far / all of standard error so far.
     std::vector<std::string> lines();

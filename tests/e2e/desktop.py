@@ -24,6 +24,12 @@ import time
 
 ACCESSIBILITY_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
+# How long a test waits for something that must happen. The waits end as soon as it does; the
+# ceiling only turns what never happens into a failure, so it lies far beyond what a quiet machine
+# needs, and a machine busy with other work, or a sanitizer build, still gets there within it.
+SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
+WAIT_CEILING = 240 if SANITIZED else 60
+
 
 def wait_until(condition, timeout, what, interval=0.02):
     """Polls condition() until it returns something true and returns that, or fails after
@@ -312,7 +318,7 @@ class Desktop(Session):
 
     def _start_accessibility_bus(self):
         self.start([ACCESSIBILITY_BUS_LAUNCHER, "--launch-immediately"])
-        wait_until(lambda: self._bus_name_has_owner("org.a11y.Bus"), 10,
+        wait_until(lambda: self._bus_name_has_owner("org.a11y.Bus"), WAIT_CEILING,
                    "the accessibility bus launcher to own org.a11y.Bus")
 
     def _start_window_manager(self):
@@ -325,7 +331,7 @@ class Desktop(Session):
         with open(self._path("openbox.xml"), "w") as f:
             f.write(configuration)
         self.start(["openbox", "--sm-disable", "--config-file", self._path("openbox.xml")])
-        wait_until(self._window_manager_running, 10, "openbox to manage the screen")
+        wait_until(self._window_manager_running, WAIT_CEILING, "openbox to manage the screen")
 
     def _adopt_environment(self):
         self._saved_environ = dict(os.environ)

@@ -5,7 +5,7 @@ import os
 import re
 from dataclasses import dataclass
 
-from desktop import wait_until
+from desktop import WAIT_CEILING, wait_until
 
 DEVSIM = os.environ.get("NETLOCUS_E2E_DEVSIM", "netlocus-devsim")
 HOST_IPV4 = os.environ.get("NETLOCUS_TEST_HOST_IPV4", "192.0.2.1")
@@ -40,7 +40,7 @@ class Devices:
         self._session = session
         argv = [DEVSIM, "--report", "--share-port", *options]
         self.process = session.start(_in_device_namespace(argv, namespace), name=name)
-        wait_until(lambda: self._fail_if_ended() or "listening on" in self._output(), 10,
+        wait_until(lambda: self._fail_if_ended() or "listening on" in self._output(), WAIT_CEILING,
                    f"{name} to listen")
 
     def received(self):

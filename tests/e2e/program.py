@@ -9,11 +9,11 @@ import time
 
 import accessibility
 import screen
-from desktop import end_process, wait_until
+from desktop import WAIT_CEILING, end_process, wait_until
 
 PROGRAM = os.environ.get("NETLOCUS_E2E_PROGRAM", "netlocus")
 
-WINDOW_TIMEOUT = 20  # start-up under Xvfb on a busy machine; normally well under a second
+WINDOW_TIMEOUT = WAIT_CEILING  # start-up under Xvfb; normally well under a second
 
 
 class Netlocus:

@@ -6,7 +6,7 @@ import ipaddress
 import urllib.parse
 
 import support
-from desktop import wait_until
+from desktop import WAIT_CEILING, wait_until
 from devices import HOST_IPV6, Devices, send
 from program import Netlocus
 
@@ -97,7 +97,7 @@ class Discovery(support.DesktopTestCase):
             with self.subTest(label=label):
                 before = len(self.desktop.opened_urls())
                 program.click("list item", label)
-                opened = wait_until(lambda: self.desktop.opened_urls()[before:], 10,
+                opened = wait_until(lambda: self.desktop.opened_urls()[before:], WAIT_CEILING,
                                     f"the browser to be asked for {url}")
                 self.assertEqual([page(u) for u in opened], [page(url)], opened)
 

@@ -7,7 +7,7 @@ import signal
 
 import screen
 import support
-from desktop import end_process, wait_until
+from desktop import WAIT_CEILING, end_process, wait_until
 from devices import HOST_IPV4, send
 from program import Netlocus
 
@@ -44,7 +44,7 @@ class Shutdown(support.DesktopTestCase):
                      "--reply-text", "Here I am\\nSL flood")
         self.addCleanup(end_process, flood)
         try:
-            wait_until(lambda: (program.entry_count() or 0) > 100, 20 * support.TIME_SCALE,
+            wait_until(lambda: (program.entry_count() or 0) > 100, WAIT_CEILING,
                        "the flood to reach the list")
         except AssertionError as error:
             state = "running" if flood.poll() is None else f"ended with {flood.returncode}"

@@ -5,6 +5,7 @@
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
 #include <atomic>
 #include <gmock/gmock.h>

@@ -3,31 +3,8 @@
 #include "search.h"
 
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace netlocus::test {
-
-UiLoop::UiLoop()
-    : m_handOver([this] {
-        const std::lock_guard lock(m_mutex);
-        m_wakeRequested = true;
-        m_woken.notify_one();
-    }) {}
-
-bool UiLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        std::unique_lock lock(m_mutex);
-        if (!m_woken.wait_until(lock, end, [this] { return m_wakeRequested; }))
-            return done();
-        m_wakeRequested = false;
-        lock.unlock();
-        m_handOver.runPending();
-    }
-    return true;
-}
 
 EndpointHarness::EndpointHarness(SocketApi& sockets)
     : m_endpoint(std::make_unique<TIdUDPServer>(m_loop.handOver(), sockets)) {
@@ -78,8 +55,8 @@ bool EndpointHarness::search() {
     return true;
 }
 
-bool EndpointHarness::waitForEvents(std::size_t count, std::chrono::milliseconds limit) {
-    return m_loop.runUntil([&] { return m_events.size() >= count; }, limit);
+bool EndpointHarness::waitForEvents(std::size_t count, std::chrono::milliseconds ceiling) {
+    return m_loop.runUntil([&] { return m_events.size() >= count; }, ceiling);
 }
 
 namespace {
@@ -99,29 +76,6 @@ std::size_t threadCount() {
 
 std::size_t descriptorCount() {
     return entriesIn("/proc/self/fd");
-}
-
-bool portIsFree(int family, std::uint16_t port) {
-    const int probe = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return false;
-    int bound = -1;
-    if (family == AF_INET6) {
-        const int one = 1;
-        ::setsockopt(probe, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_port = htons(port);
-        address.sin6_addr = in6addr_any;
-        bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } else {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    }
-    ::close(probe);
-    return bound == 0;
 }
 
 } // namespace netlocus::test

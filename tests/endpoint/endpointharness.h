@@ -3,37 +3,21 @@
 // of every event the endpoint delivered, in order.
 #pragma once
 
-#include "handover.h"
 #include "socketapi.h"
 #include "udpserver.h"
+#include "uiloop.h"
+#include "waits.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace netlocus::test {
-
-// Runs HandOver::runPending() on the calling thread whenever the waker has asked for it.
-class UiLoop {
-public:
-    UiLoop();
-    HandOver& handOver() { return m_handOver; }
-
-    // Serves hand-overs until `done()` holds or `limit` has passed; returns `done()`.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_woken;
-    bool m_wakeRequested = false;
-    HandOver m_handOver;
-};
 
 struct EndpointEvent {
     enum class Kind { Read, Error } kind = Kind::Read;
@@ -61,8 +45,7 @@ public:
     bool search();
 
     // Runs the loop until at least `count` events have arrived.
-    bool waitForEvents(std::size_t count,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool waitForEvents(std::size_t count, std::chrono::milliseconds ceiling = waitCeiling());
 
     // Called at the start of every read event, before it is logged; may throw.
     std::function<void(std::span<const std::uint8_t>, TIdSocketHandle&)> onRead;
@@ -77,7 +60,5 @@ private:
 std::size_t threadCount();
 // The open file descriptors of this process right now (from /proc/self/fd).
 std::size_t descriptorCount();
-// True when a fresh socket of `family` can bind the any-address on `port` in this namespace.
-bool portIsFree(int family, std::uint16_t port);
 
 } // namespace netlocus::test

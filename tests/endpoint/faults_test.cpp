@@ -4,6 +4,7 @@
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -228,8 +229,7 @@ protected:
             family == AF_INET ? "192.0.2.7" : "2001:db8::7", discoveryPort);
         device.sendTo(family == AF_INET ? "192.0.2.1" : "2001:db8::1", discoveryPort,
                       "Here I am\nKNX");
-        return harness.loop().runUntil([&] { return harness.readCount() > before; },
-                                       std::chrono::seconds(3));
+        return harness.loop().runUntil([&] { return harness.readCount() > before; });
     }
 
     FaultySocketApi sockets;

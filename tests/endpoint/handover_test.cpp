@@ -1,10 +1,10 @@
 // The hand-over from receiving threads to the UI thread, with the test's thread as the UI thread
 // and a plain loop woken by the waker.
 #include "handover.h"
+#include "uiloop.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -16,38 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using Pace = HandOver::Pace;
 
-// Stands in for the UI event loop: the waker queues a runPending(), pump() runs what is queued.
-class Loop {
-public:
-    HandOver handOver{[this] {
-        const std::lock_guard lock(m_mutex);
-        ++wakes;
-        m_woken.notify_one();
-    }};
-    std::atomic<int> wakes = 0;
-
-    // Runs the loop until `done()` holds; false after `limit` without it.
-    template <typename Done> bool runUntil(Done done, std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            std::unique_lock lock(m_mutex);
-            if (!m_woken.wait_until(lock, end, [this] { return wakes != m_served; }))
-                return done();
-            m_served = wakes;
-            lock.unlock();
-            handOver.runPending();
-        }
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_woken;
-    int m_served = 0;
-};
+using test::UiLoop;
 
 TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
-    Loop loop;
+    UiLoop loop;
     const auto ui = std::this_thread::get_id();
     std::mutex logMutex;
     std::vector<int> log; // i: call i ran; -i-1: call i returned to its caller
@@ -56,7 +28,7 @@ TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
     constexpr int calls = 200;
     std::thread caller([&] {
         for (int i = 0; i < calls; ++i) {
-            loop.handOver.call(
+            loop.handOver().call(
                 [&, i] {
                     allOnUi = allOnUi && std::this_thread::get_id() == ui;
                     const std::lock_guard lock(logMutex);
@@ -81,7 +53,7 @@ TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
 // Calls posted from several threads while the UI side is draining, finishing or asleep must all
 // run: a lost wake-up would leave a caller blocked and this test stuck.
 TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
-    Loop loop;
+    UiLoop loop;
     constexpr int threads = 4, callsEach = 3000;
     std::atomic<int> ran = 0;
     std::vector<std::thread> callers;
@@ -89,7 +61,8 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
         callers.emplace_back([&, t] {
             for (int i = 0; i < callsEach; ++i) {
                 // Bursts and trickles mixed: the UI side spins after some calls, not after others.
-                loop.handOver.call([&] { ++ran; }, (i / 10) % 2 == 0 ? Pace::Burst : Pace::Trickle);
+                loop.handOver().call([&] { ++ran; },
+                                     (i / 10) % 2 == 0 ? Pace::Burst : Pace::Trickle);
                 // Now and then pause long enough for the UI side to give up waiting and sleep.
                 if ((i + t) % 97 == 0)
                     std::this_thread::sleep_for(200us);
@@ -98,77 +71,77 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
     EXPECT_TRUE(loop.runUntil([&] { return ran == threads * callsEach; }, 60s));
     for (std::thread& caller : callers)
         caller.join();
-    EXPECT_LT(loop.wakes, ran) << "a burst should wake the UI loop far less than once per call";
+    EXPECT_LT(loop.wakes(), ran) << "a burst should wake the UI loop far less than once per call";
 }
 
 // A caller that never pauses must not keep runPending() from returning to the event loop, and
 // the calls it leaves behind must come with a wake-up of their own.
 TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) {
-    Loop loop;
+    UiLoop loop;
     std::atomic<bool> stop = false;
     std::atomic<int> ran = 0;
     std::thread caller([&] {
         while (!stop)
-            loop.handOver.call([&] { ++ran; }, Pace::Burst);
+            loop.handOver().call([&] { ++ran; }, Pace::Burst);
     });
     // Each round is one return to the event loop, and each needs a fresh wake-up to continue.
     for (int round = 0; round < 5; ++round) {
-        const int wakesBefore = loop.wakes;
-        ASSERT_TRUE(loop.runUntil([&] { return loop.wakes > wakesBefore; }));
+        const int wakesBefore = loop.wakes();
+        ASSERT_TRUE(loop.runUntil([&] { return loop.wakes() > wakesBefore; }));
     }
     stop = true;
     std::atomic<bool> joined = false;
     std::thread joiner([&] {
         caller.join(); // the caller may be blocked in its last call: serve it meanwhile
         joined = true;
-        loop.handOver.interruptService();
+        loop.handOver().interruptService();
     });
-    loop.handOver.serviceUntil([&] { return joined.load(); });
+    loop.handOver().serviceUntil([&] { return joined.load(); });
     joiner.join();
     EXPECT_GT(ran, 0);
 }
 
 TEST(HandOverTest, ServiceUntilServesABlockedCallerSoThatItCanBeJoined) {
-    Loop loop;
+    UiLoop loop;
     std::atomic<bool> stop = false, finished = false;
     std::atomic<int> ran = 0;
     std::thread receiver([&] {
         while (!stop)
-            loop.handOver.call([&] { ++ran; }, Pace::Burst);
+            loop.handOver().call([&] { ++ran; }, Pace::Burst);
         finished = true;
-        loop.handOver.interruptService();
+        loop.handOver().interruptService();
     });
     ASSERT_TRUE(loop.runUntil([&] { return ran > 10; }));
     // As the endpoint closes: tell the thread to stop, and serve it until it has ended. Without
     // the service the receiver, blocked in call(), and this thread would wait for each other.
     stop = true;
-    loop.handOver.serviceUntil([&] { return finished.load(); });
+    loop.handOver().serviceUntil([&] { return finished.load(); });
     receiver.join();
     EXPECT_TRUE(finished);
 }
 
 TEST(HandOverTest, ServiceUntilReturnsAtOnceWhenAlreadyDone) {
-    Loop loop;
-    loop.handOver.serviceUntil([] { return true; });
-    loop.handOver.runPending(); // nothing pending: returns
+    UiLoop loop;
+    loop.handOver().serviceUntil([] { return true; });
+    loop.handOver().runPending(); // nothing pending: returns
     SUCCEED();
 }
 
 // A handler that runs a nested event loop (a dialog) must not have another handler run inside it.
 TEST(HandOverTest, ANestedRunPendingDoesNotRunAnotherCallInsideTheFirst) {
-    Loop loop;
+    UiLoop loop;
     std::atomic<bool> secondRan = false, secondRanInsideFirst = false, done = false;
     std::thread second;
     std::thread first([&] {
-        loop.handOver.call(
+        loop.handOver().call(
             [&] {
                 second = std::thread([&] {
-                    loop.handOver.call([&] { secondRan = true; }, Pace::Trickle);
+                    loop.handOver().call([&] { secondRan = true; }, Pace::Trickle);
                     done = true;
                 });
                 const auto end = std::chrono::steady_clock::now() + 50ms;
                 while (std::chrono::steady_clock::now() < end)
-                    loop.handOver.runPending(); // what the nested loop would do
+                    loop.handOver().runPending(); // what the nested loop would do
                 secondRanInsideFirst = secondRan.load();
             },
             Pace::Trickle);

@@ -6,30 +6,25 @@
 #include "search.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "udpstate.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace netlocus::test {
 namespace {
 
 // The errno of a plain send to 255.255.255.255 from a fresh socket, or 0 when it succeeds.
 int plainBroadcastError() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(probe, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9); // discard
-    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    const ssize_t sent =
-        ::sendto(probe, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    const int error = sent < 0 ? errno : 0;
-    ::close(probe);
-    return error;
+    TestSocket probe("0.0.0.0", 0);
+    probe.enableBroadcast();
+    try {
+        probe.sendTo("255.255.255.255", 9, "x"); // discard
+        return 0;
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
 }
 
 class RoutesTest : public ::testing::Test {

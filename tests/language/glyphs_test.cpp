@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QGlyphRun>
-#include <QGuiApplication>
 #include <QRawFont>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -81,9 +80,3 @@ TEST(ButtonFont, ArialResolvesToItsMetricCompatibleFace) {
 
 } // namespace
 } // namespace netlocus
-
-int main(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

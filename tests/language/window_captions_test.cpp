@@ -6,7 +6,6 @@
 #include "testnetwork.h"
 #include "tlang.h"
 
-#include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -99,9 +98,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace netlocus
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -56,7 +56,7 @@ void PrintTo(const ReplyCase& c, std::ostream* out) {
 
 class ReplyGrammar : public testing::TestWithParam<ReplyCase> {};
 
-TEST_P(ReplyGrammar, EndsAsSpecifiedForItsGrammar) {
+TEST_P(ReplyGrammar, GivesTheEntryNothingOrTheRejectionItsBytesCallFor) {
     EXPECT_EQ(handleReply(bytesOf(GetParam().datagram), sender), GetParam().outcome);
 }
 

@@ -1,40 +1,15 @@
 // The far side of the test network for tests that run the window in-process: a socket in the
-// device namespace that hears the probes, replies sent from chosen device addresses, a foreign
-// holder of the discovery port on the host, and changes to the host's link.
+// device namespace that hears the probes, replies sent from chosen device addresses, and changes
+// to the host's link.
 #pragma once
+
+#include "testsocket.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace netlocus::test {
-
-// An open UDP socket, closed with the object.
-class Socket {
-public:
-    explicit Socket(int descriptor = -1)
-        : m_descriptor(descriptor) {}
-    ~Socket();
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    int descriptor() const { return m_descriptor; }
-    void close();
-
-private:
-    int m_descriptor;
-};
-
-enum class Family { IPv4, IPv6 };
-
-// Binds port 2198 on the any-address of `family` in this namespace, as another program would
-// (IPv6 only, without address reuse). Throws std::system_error when the port is taken.
-Socket holdDiscoveryPort(Family family);
-
-// True when this namespace's port 2198 of `family` can be bound right now.
-bool discoveryPortFree(Family family);
 
 class DeviceLink {
 public:
@@ -51,11 +26,8 @@ public:
     void sendReply(std::string_view deviceAddress, std::string_view bytes);
 
 private:
-    Socket m_listener;
+    TestSocket m_listener;
 };
-
-// Bytes waiting in the receive queues of this namespace's port 2198 sockets (both families).
-long discoveryQueueBytes();
 
 // Runs a shell command in this (the host) namespace; throws std::runtime_error when it fails.
 void runCommand(const std::string& command);

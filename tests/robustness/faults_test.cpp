@@ -6,8 +6,10 @@
 #include "devicelink.h"
 #include "mainunit.h"
 #include "testnetwork.h"
-#include "teststats.h"
+#include "testsocket.h"
 #include "udpserver.h"
+#include "udpstate.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,17 +32,12 @@ namespace netlocus {
 namespace {
 
 using test::DeviceLink;
-using test::Family;
 
 const std::vector<std::string> bothProbes = {"Searching olts\n", "Searching osls\n"};
 
-// Sanitizer builds run several times slower; the bounds on waiting grow with them.
-int timeScale() {
-    return std::getenv("ASAN_OPTIONS") || std::getenv("TSAN_OPTIONS") ? 4 : 1;
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10'000) {
-    return QTest::qWaitFor(condition, milliseconds * timeScale());
+// Serves the window's events until `condition` holds, under the kit's ceiling.
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, static_cast<int>(test::waitCeiling().count()));
 }
 
 QStringList labelsOf(const TOrvelLumoraNetlocus& window) {
@@ -96,17 +93,19 @@ protected:
 // The port is held before the window opens: the first search fails silently, sends nothing and
 // leaves nothing bound; once the holder lets go, the next Search opens the endpoint on both
 // families and replies become entries.
-class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterface<Family> {};
+// The parameter is the family whose any-address is held: AF_INET holds both (an IPv4 holder
+// fails the endpoint's first bind), AF_INET6 the IPv6 port alone.
+class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
     DeviceLink device;
-    test::Socket holder = test::holdDiscoveryPort(GetParam());
+    test::TestSocket holder = test::TestSocket::holding(GetParam());
     const auto window = createForm<TOrvelLumoraNetlocus>();
 
     EXPECT_FALSE(window->xxterSearcher->Active());
     EXPECT_TRUE(device.probesSoFar().empty()) << "a search on a held port sent probes";
-    if (GetParam() == Family::IPv6) {
-        EXPECT_TRUE(test::discoveryPortFree(Family::IPv4))
+    if (GetParam() == AF_INET6) {
+        EXPECT_TRUE(test::portIsFree(AF_INET))
             << "the IPv4 socket stayed bound after the IPv6 bind failed";
     }
     clickSearch(*window);
@@ -127,11 +126,11 @@ TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
                                    "2001:DB8:0:0:0:0:0:4 [Orvel-Speakline 1.4]"}));
 }
 
-std::string familyName(const ::testing::TestParamInfo<Family>& held) {
-    return held.param == Family::IPv4 ? "BothFamiliesHeld" : "IPv6Alone";
+std::string familyName(const ::testing::TestParamInfo<int>& held) {
+    return held.param == AF_INET ? "BothFamiliesHeld" : "IPv6Alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(Family::IPv4, Family::IPv6),
+INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(AF_INET, AF_INET6),
                          familyName);
 
 // The host loses its link, and with it every route and broadcast-capable interface, while the
@@ -174,9 +173,13 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
 class Flood {
 public:
     explicit Flood(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {
-            "ip",      "netns",         "exec", test::deviceNamespace(), NETLOCUS_DEVSIM,
-            "--flood", "192.0.2.1:2198"};
+        std::vector<std::string> argv = {"ip",
+                                         "netns",
+                                         "exec",
+                                         test::deviceNamespace(),
+                                         NETLOCUS_DEVSIM,
+                                         "--flood",
+                                         "192.0.2.1:" + std::to_string(discoveryPort)};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv)
@@ -223,7 +226,7 @@ TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
     test::runCommand(deviceLink + "del 192.0.2.9/24 dev nlveth0");
 
     // Once the socket has taken in what the device sent before it went, a reply queues behind it.
-    ASSERT_TRUE(waitFor([] { return test::discoveryQueueBytes() == 0; }));
+    ASSERT_TRUE(waitFor([] { return test::queuedBytes() == 0; }));
     device.sendReply("192.0.2.4", "Here I am\nKNX still here");
     const QString stillHere = "192.0.2.4 [KNX Hubline Server still here]";
     ASSERT_TRUE(waitFor([&] { return labelsOf(*window).endsWith(stillHere); }))
@@ -296,17 +299,20 @@ TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
     Flood flood({"--count", "100000000", "--rate", "2000", "--bind", "192.0.2.9", "--reply-text",
                  "Here I am\\nKNX " + detail});
     ASSERT_TRUE(flood.started());
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() >= fitting; }, 120'000))
+    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() >= fitting; }))
         << window->ListBox1->Count() << " entries of the " << fitting << " that fit";
-    const std::uint64_t readsAtTheBound = teststats::readEvents();
-    ASSERT_TRUE(waitFor([&] { return teststats::readEvents() > readsAtTheBound + 1000; }, 60'000));
+    const auto reads = [&] {
+        return window->xxterSearcher->Delivered().reads;
+    };
+    const std::uint64_t readsAtTheBound = reads();
+    ASSERT_TRUE(waitFor([&] { return reads() > readsAtTheBound + 1000; }));
     flood.kill();
-    ASSERT_TRUE(waitFor([] { return test::discoveryQueueBytes() == 0; }));
+    ASSERT_TRUE(waitFor([] { return test::queuedBytes() == 0; }));
 
     EXPECT_EQ(window->ListBox1->Count(), fitting);
     EXPECT_EQ(window->ListBox1->ItemByIndex(fitting - 1)->Text(), label);
     // Under the sanitizers resident memory says little (their allocators keep freed memory).
-    if (timeScale() == 1) {
+    if (!test::underSanitizer()) {
         const long grown = residentBytes() - residentBefore;
         EXPECT_LT(grown, listWorstCaseBytes) << "resident memory grew by " << grown << " bytes";
         std::fprintf(stderr, "%d entries of 8 KB replies: resident memory grew by %ld MiB\n",

@@ -5,7 +5,8 @@ again and again; between the floods, devices answer calmly. Then Exit.
 The counts must reconcile. Every datagram that reached the host's port 2198 was either dropped
 by the kernel (the namespace's Udp and Udp6 RcvbufErrors and MemErrors), dropped for a sender
 that cannot be a device, handed to the reply handler (a read event) or refused for its size (an
-error event of the socket layer): nothing is lost in between. Every accepted reply, and only those, became an entry. The program counts its
+error event of the socket layer): nothing is lost in between. The calm answers, and only those,
+became entries. The program counts its
 side through its test hook (NETLOCUS_TEST_STATS) and writes it at exit. Exit ends it with status
 0, which under AddressSanitizer also means LeakSanitizer found no leak, and its resident memory
 stays bounded after the first round. SIGTERM in the middle of a flood ends it the same way.
@@ -25,7 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import accessibility  # noqa: E402
 import screen  # noqa: E402
 import support  # noqa: E402
-from desktop import end_process, wait_until  # noqa: E402
+from desktop import WAIT_CEILING, end_process, wait_until  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, Devices, send  # noqa: E402
 from program import Netlocus  # noqa: E402
 
@@ -56,7 +57,7 @@ MEMORY_SLACK_BYTES = 8 << 20
 SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
 
 SENT = re.compile(r"^sent (\d+) datagrams", re.MULTILINE)
-STAT = re.compile(r"^netlocus: (read events|replies accepted|entries appended|senders dropped|"
+STAT = re.compile(r"^netlocus: (read events|entries appended|senders dropped|"
                   r"error events (\S+)) (\d+)$", re.MULTILINE)
 
 
@@ -128,7 +129,7 @@ class Flood(support.DesktopTestCase):
         return int(SENT.search(output).group(1))
 
     def wait_until_drained(self):
-        wait_until(lambda: queued_bytes() == 0, 60 * support.TIME_SCALE,
+        wait_until(lambda: queued_bytes() == 0, WAIT_CEILING,
                    "the program to take in every queued datagram")
 
     def test_counts_reconcile_under_a_flood_while_searching(self):
@@ -149,7 +150,7 @@ class Flood(support.DesktopTestCase):
             # The calm part starts after a Search, so the list then holds exactly its entries.
             screen.click(*search)
             searches = 1 + SEARCHES_PER_FLOOD * round_number + round_number
-            wait_until(lambda: len(listener.received()) == 2 * searches, 20 * support.TIME_SCALE,
+            wait_until(lambda: len(listener.received()) == 2 * searches, WAIT_CEILING,
                        f"{2 * searches} probes at the device side")
             drops_at_calm = udp_drops()
             answers = [send(self.desktop, f"calm-{round_number}-{index}", to, "--bind", source,
@@ -160,7 +161,7 @@ class Flood(support.DesktopTestCase):
             self.wait_until_drained()
             self.assertEqual(udp_drops(), drops_at_calm, "the kernel dropped a calm answer")
             expected = len(CALM) * CALM_PER_DEVICE
-            wait_until(lambda: program.entry_count() == expected, 20 * support.TIME_SCALE,
+            wait_until(lambda: program.entry_count() == expected, WAIT_CEILING,
                        f"{expected} entries after Search")
 
             resident = resident_bytes(program.pid)
@@ -191,7 +192,6 @@ class Flood(support.DesktopTestCase):
                          dropped + stats["read events"] + too_large + stats["senders dropped"],
                          f"datagrams lost between the kernel and the reply handler: {stats}")
         self.assertGreater(too_large, 0, "no datagram was too large: the flood did not vary")
-        self.assertEqual(stats["replies accepted"], calm, stats)
         self.assertEqual(stats["entries appended"], calm, stats)
 
     def test_sigterm_in_the_middle_of_a_flood(self):
@@ -199,7 +199,8 @@ class Flood(support.DesktopTestCase):
         floods = self.start_floods(0, count=10_000_000)
         for flood in floods:
             self.addCleanup(end_process, flood)
-        wait_until(lambda: udp_drops() > 0 or queued_bytes() > 0, 20, "the flood to arrive")
+        wait_until(lambda: udp_drops() > 0 or queued_bytes() > 0, WAIT_CEILING,
+                   "the flood to arrive")
         status, seconds = program.timed_exit(lambda: program.signal(signal.SIGTERM),
                                              support.CLOSE_BOUND * 5)
         self.assertEqual(status, 0, program.log())

@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 import support  # noqa: E402
-from desktop import wait_until  # noqa: E402
+from desktop import WAIT_CEILING, wait_until  # noqa: E402
 from devices import HOST_IPV4, send  # noqa: E402
 from program import Netlocus  # noqa: E402
 
@@ -37,7 +37,7 @@ class UntrustedLabels(support.DesktopTestCase):
             reply = send(self.desktop, f"reply-{index}", f"{HOST_IPV4}:2198",
                          "--bind", "192.0.2.3", "--reply-text", f"Here I am\\n{line}")
             self.assertEqual(reply.wait(timeout=30), 0, self.desktop.log(reply))
-        wait_until(lambda: program.entry_count() == len(REPLIES), 20 * support.TIME_SCALE,
+        wait_until(lambda: program.entry_count() == len(REPLIES), WAIT_CEILING,
                    f"{len(REPLIES)} entries")
         self.assertEqual(program.labels(), [name for _, name in REPLIES])
         self.assertIsNone(program.process.poll(), program.log())

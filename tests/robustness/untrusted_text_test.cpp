@@ -2,8 +2,10 @@
 // like markup, and control characters, NUL and U+FFFD in it break neither the list nor the
 // accessibility tree.
 #include "devicelink.h"
+#include "listboxitemlook.h"
 #include "mainunit.h"
 #include "testnetwork.h"
+#include "waits.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -52,7 +54,8 @@ TEST(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
     for (const UntrustedDetail& detail : untrustedDetails)
         device.sendReply("192.0.2.3", "Here I am\nKNX " + detail.bytes);
     const int count = static_cast<int>(untrustedDetails.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() == count; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() == count; },
+                                static_cast<int>(test::waitCeiling().count())));
     const auto label = [](int index) {
         return labelFor(untrustedDetails[static_cast<std::size_t>(index)]);
     };
@@ -87,7 +90,7 @@ public:
             item->SetText(label);
             m_list.AddObject(std::move(item));
         }
-        m_list.resize(4000, TListBox::ItemHeight * static_cast<int>(labels.size()) +
+        m_list.resize(4000, ListBoxItemLook::kRowHeight * static_cast<int>(labels.size()) +
                                 2 * TListBox::FrameWidth);
         m_image = m_list.grab().toImage();
     }

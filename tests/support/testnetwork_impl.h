@@ -1,13 +1,12 @@
 #pragma once
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <exception>
+#include <fcntl.h>
+#include <sched.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace netlocus::test {

@@ -1,5 +1,6 @@
 // The ticker asks for frames on the UI thread's timer until the runs' end, then stops.
 #include "frameticker.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 RunTime fakeNow = RunTime{} + 1h;
 
 bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5s);
+    QDeadlineTimer deadline(test::waitCeiling());
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();

@@ -77,11 +77,12 @@ TEST_F(ListBoxTest, ScrollBarShowsOnlyWhileTheRowsDoNotFitAndNarrowsThem) {
     list.Clear();
     EXPECT_TRUE(list.verticalScrollBar()->isHidden());
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.AddedCount(), 12u) << "clearing keeps the count of entries taken";
 }
 
 TEST_F(ListBoxTest, ScrolledRowsAreFoundWhereTheyShow) {
     add(30);
-    list.verticalScrollBar()->setValue(5 * TListBox::ItemHeight + 7);
+    list.verticalScrollBar()->setValue(5 * ListBoxItemLook::kRowHeight + 7);
     EXPECT_EQ(indexAt(list, 10, 1), 5);
     EXPECT_EQ(indexAt(list, 10, 13), 6);
     EXPECT_EQ(list.verticalScrollBar()->maximum(), 30 * 19 - 221);
@@ -113,8 +114,8 @@ TEST_F(ListBoxTest, OnlyALeftPressAndReleaseOnTheSameEntryClicksIt) {
 
     const QPoint onSix = rowCentre(6);
     QTest::mousePress(&list, Qt::LeftButton, {}, onSix);
-    list.verticalScrollBar()->setValue(TListBox::ItemHeight);
-    QTest::mouseRelease(&list, Qt::LeftButton, {}, onSix - QPoint(0, TListBox::ItemHeight));
+    list.verticalScrollBar()->setValue(ListBoxItemLook::kRowHeight);
+    QTest::mouseRelease(&list, Qt::LeftButton, {}, onSix - QPoint(0, ListBoxItemLook::kRowHeight));
     EXPECT_TRUE(clicked.empty()) << "the list scrolled between press and release";
 
     QTest::mousePress(&list, Qt::LeftButton, {}, {10, 210});
@@ -268,10 +269,10 @@ TEST_F(ListBoxTest, AHundredThousandEntriesStayAddressableAtBothEnds) {
         list.AddObject(std::make_unique<TListBoxItem>())->SetText(QStringLiteral("entry"));
     ASSERT_EQ(list.Count(), count);
     QScrollBar& bar = *list.verticalScrollBar();
-    EXPECT_EQ(bar.maximum(), count * TListBox::ItemHeight - 221);
+    EXPECT_EQ(bar.maximum(), count * ListBoxItemLook::kRowHeight - 221);
     bar.setValue(bar.maximum());
     EXPECT_EQ(indexAt(list, 10, 221.5f), count - 1);
-    EXPECT_EQ(indexAt(list, 10, 1), count - 1 - 221 / TListBox::ItemHeight);
+    EXPECT_EQ(indexAt(list, 10, 1), count - 1 - 221 / ListBoxItemLook::kRowHeight);
     EXPECT_FALSE(list.grab().isNull());
     QTest::mouseClick(&list, Qt::LeftButton, {}, {10, 215});
     EXPECT_EQ(clicked, std::vector<int>{count - 1});

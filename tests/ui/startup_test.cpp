@@ -9,31 +9,21 @@
 #include "terminationsignals.h"
 #include "testnetwork.h"
 #include "udpserver.h"
+#include "udpstate.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace netlocus::test {
 namespace {
 
 TApplication& application() {
     return *static_cast<TApplication*>(QCoreApplication::instance());
-}
-
-bool portIsFree() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(2198);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
 }
 
 TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeavesRun) {
@@ -57,7 +47,7 @@ TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeav
     EXPECT_EQ(application().MainForm(), nullptr);
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TOrvelLumoraNetlocus*>(window)) << "no window stays behind";
-    EXPECT_TRUE(portIsFree()) << "the endpoint closed with the window";
+    EXPECT_TRUE(portIsFree(AF_INET)) << "the endpoint closed with the window";
 }
 
 TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
@@ -91,7 +81,9 @@ TEST(ShutdownTest, SigtermAndSigintEachCallBackFromTheEventLoop) {
         const int before = calls;
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_EQ(calls, before) << "the handler itself only wakes the event loop";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; }, 5000)) << signal;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; },
+                                    static_cast<int>(waitCeiling().count())))
+            << signal;
     }
 }
 

@@ -1,7 +1,9 @@
 // The main window: its shape and focus, the highlight under the pointer, opening a device's page,
 // Search, real replies from the device side of the test network, and what assistive technology
 // sees.
+#include "testsocket.h"
 #include "urlrecorder.h"
+#include "waits.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -9,11 +11,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace netlocus::test {
 namespace {
@@ -229,51 +226,21 @@ TEST_F(WindowTest, AClickOpensTheDevicesPageWithTheAddressFromTheLabel) {
 
 // Sends one datagram to the window's port from an address of the device namespace.
 void sendFromDevice(const char* from, const char* to, const QByteArray& datagram) {
-    inNamespace(deviceNamespace(), [&] {
-        const bool ipv6 = QByteArray(from).contains(':');
-        const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            throw std::system_error(errno, std::generic_category(), "socket");
-        sockaddr_storage source{}, target{};
-        socklen_t length = 0;
-        if (ipv6) {
-            auto& s = reinterpret_cast<sockaddr_in6&>(source);
-            auto& t = reinterpret_cast<sockaddr_in6&>(target);
-            s.sin6_family = t.sin6_family = AF_INET6;
-            ::inet_pton(AF_INET6, from, &s.sin6_addr);
-            ::inet_pton(AF_INET6, to, &t.sin6_addr);
-            t.sin6_port = htons(2198);
-            length = sizeof(sockaddr_in6);
-        } else {
-            auto& s = reinterpret_cast<sockaddr_in&>(source);
-            auto& t = reinterpret_cast<sockaddr_in&>(target);
-            s.sin_family = t.sin_family = AF_INET;
-            ::inet_pton(AF_INET, from, &s.sin_addr);
-            ::inet_pton(AF_INET, to, &t.sin_addr);
-            t.sin_port = htons(2198);
-            length = sizeof(sockaddr_in);
-        }
-        const bool sent =
-            ::bind(fd, reinterpret_cast<sockaddr*>(&source), length) == 0 &&
-            ::sendto(fd, datagram.data(), static_cast<std::size_t>(datagram.size()), 0,
-                     reinterpret_cast<sockaddr*>(&target), length) == datagram.size();
-        const int error = errno;
-        ::close(fd);
-        if (!sent)
-            throw std::system_error(error, std::generic_category(), "send from the device");
-    });
+    TestSocket::inDeviceNamespace(from, 0).sendTo(to, discoveryPort, datagram.toStdString());
 }
 
 TEST_F(WindowTest, RealRepliesBecomeEntriesAndALateReplyLandsInTheNewList) {
     UrlRecorder browser;
     sendFromDevice("192.0.2.3", "192.0.2.1", "Here I am\nKNX 2.1");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; },
+                                static_cast<int>(waitCeiling().count())));
     EXPECT_EQ(entry(0).Text(), QStringLiteral("192.0.2.3 [KNX Hubline Server 2.1]"));
 
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(list->Count(), 0);
     sendFromDevice("2001:db8::2", "2001:db8::1", "Here I am\nSL 1.4");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; },
+                                static_cast<int>(waitCeiling().count())));
     EXPECT_EQ(entry(0).Text(), QStringLiteral("2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]"));
     EXPECT_EQ(entry(0).Tag(), 1);
 

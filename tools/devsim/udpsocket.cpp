@@ -67,7 +67,7 @@ void UdpSocket::enableDestinationReport() {
 }
 
 long UdpSocket::sendFrom(std::span<const std::uint8_t> datagram, const NetAddress& to,
-                         const NetAddress* source) {
+                         const NetAddress* source) const {
     iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     NetAddress destination = to;
     msghdr message{};
@@ -103,7 +103,7 @@ long UdpSocket::sendFrom(std::span<const std::uint8_t> datagram, const NetAddres
     return ::sendmsg(m_descriptor, &message, MSG_NOSIGNAL);
 }
 
-UdpSocket::Received UdpSocket::receive(std::span<std::uint8_t> buffer) {
+UdpSocket::Received UdpSocket::receive(std::span<std::uint8_t> buffer) const {
     Received received;
     iovec payload{buffer.data(), buffer.size()};
     alignas(cmsghdr) unsigned char

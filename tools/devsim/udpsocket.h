@@ -32,7 +32,7 @@ public:
     // Sends one datagram to `to`, from the local address `source` when one is given; the length
     // sent, or -1 with errno.
     long sendFrom(std::span<const std::uint8_t> datagram, const NetAddress& to,
-                  const NetAddress* source);
+                  const NetAddress* source) const;
 
     struct Received {
         std::size_t length = 0; // the datagram's real length, even when it did not fit
@@ -40,7 +40,7 @@ public:
         std::optional<NetAddress> to; // the destination address, where the system reports it
     };
     // Reads one datagram; call after enableDestinationReport() to learn where it was sent.
-    Received receive(std::span<std::uint8_t> buffer);
+    Received receive(std::span<std::uint8_t> buffer) const;
     void enableDestinationReport();
 
 private:

@@ -2,6 +2,8 @@
 // of them it takes from its look instead (StyledSettings).
 #pragma once
 
+#include "fontstyle.h"
+
 #include <QFlags>
 
 namespace netlocus {
@@ -21,15 +23,5 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TStyledSettings)
 inline constexpr TStyledSettings allStyledSettings =
     TStyledSetting::Family | TStyledSetting::Size | TStyledSetting::Style |
     TStyledSetting::FontColor | TStyledSetting::Other;
-
-// Font style flags; none set is the plain style.
-enum class TFontStyle {
-    fsBold = 0x1,
-    fsItalic = 0x2,
-    fsUnderline = 0x4,
-    fsStrikeOut = 0x8,
-};
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
 } // namespace netlocus

@@ -3,6 +3,7 @@
 #include "listboxaccessible.h"
 #include "listboxitemlook.h"
 #include "listboxlook.h"
+#include "painterstate.h"
 #include "scrollbarstyle.h"
 #include "stylebook.h"
 
@@ -17,28 +18,6 @@
 
 namespace netlocus {
 
-namespace {
-
-// What of a label a row of `width` pixels draws: the label without its control characters (left
-// in, some fonts draw them as boxes). Every other character a label can hold (printable ASCII and
-// U+FFFD) moves the pen on by a pixel at least, so no more characters than the row has pixels can
-// show: laying out the rest of an 8 KB label on every paint would make hovering and scrolling
-// crawl.
-QString drawableText(const QString& text, int width) {
-    const auto shown = static_cast<qsizetype>(std::max(width, 0));
-    if (text.size() <= shown && std::none_of(text.begin(), text.end(), isControlCharacter))
-        return text;
-    QString drawable;
-    drawable.reserve(std::min(text.size(), shown));
-    for (auto c = text.begin(); c != text.end() && drawable.size() < shown; ++c) {
-        if (!isControlCharacter(*c))
-            drawable.append(*c);
-    }
-    return drawable;
-}
-
-} // namespace
-
 TListBox::TListBox(QWidget* parent)
     : QWidget(parent)
     , m_scrollBar(new QScrollBar(Qt::Vertical, this)) {
@@ -47,7 +26,7 @@ TListBox::TListBox(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
-    m_scrollBar->setSingleStep(ItemHeight);
+    m_scrollBar->setSingleStep(ListBoxItemLook::kRowHeight);
     m_scrollBar->hide();
     m_scrollBar->installEventFilter(this);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
@@ -73,24 +52,24 @@ void TListBox::ApplyStyle(const TStyleBook& book) {
         m_scrollBarStyle = std::make_unique<ScrollBarStyle>(*bar);
     m_scrollBar->setStyle(m_scrollBarStyle.get());
     for (const std::unique_ptr<TListBoxItem>& item : m_items)
-        applyItemLook(*item);
+        item->setLook(itemLookFor(*item));
     update();
 }
 
 // The list gives its entries no default look name, so an entry's look is found by its class.
 // Entries come in one class as a rule, so the last class's look is kept at hand.
-void TListBox::applyItemLook(TListBoxItem& item) {
+const ListBoxItemLook* TListBox::itemLookFor(const TListBoxItem& item) {
     const QString className = item.ClassName();
     if (className != m_itemLookClass || !m_itemLookClassKnown) {
         m_itemLook = m_book->resolveAs<ListBoxItemLook>({"", className, item.ParentClassName()});
         m_itemLookClass = className;
         m_itemLookClassKnown = true;
     }
-    item.m_look = m_itemLook;
+    return m_itemLook;
 }
 
 void TListBox::startTextRun(const TListBoxItem& item) {
-    m_ticker.runUntil(item.m_textColour.runEnd());
+    m_ticker.runUntil(item.textRunEnd());
 }
 
 TListBoxItem* TListBox::ItemByIndex(int index) const {
@@ -105,17 +84,13 @@ TListBoxItem* TListBox::ItemByPoint(float X, float Y) const {
 
 TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
     TListBoxItem* added = item.get();
-    added->m_listBox = this;
-    added->m_index = Count();
     m_items.push_back(std::move(item));
-    applyItemLook(*added);
-    added->applyTextSettings();
-    // Applying the look starts the entry's fade-in.
-    added->m_textColour.lookApplied(RunClock::now());
+    ++m_addedCount;
+    added->adopt(*this, Count() - 1, itemLookFor(*added));
     startTextRun(*added);
     updateScrollRange();
-    itemChanged(*added);
-    notifyAccessibility(added->m_index, QAccessible::ObjectCreated);
+    updateItem(*added);
+    notifyAccessibility(added->Index(), QAccessible::ObjectCreated);
     return added;
 }
 
@@ -135,17 +110,16 @@ void TListBox::SetItemIndex(int index) {
         return;
     const int previous = m_itemIndex;
     m_itemIndex = index;
-    const RunTime now = RunClock::now();
     if (TListBoxItem* item = ItemByIndex(previous)) {
-        item->m_textColour.setSelected(false, now);
+        item->setSelected(false);
         startTextRun(*item);
-        itemChanged(*item);
+        updateItem(*item);
     }
     if (TListBoxItem* item = ItemByIndex(index)) {
-        item->m_textColour.setSelected(true, now);
+        item->setSelected(true);
         startTextRun(*item);
         scrollToRow(index);
-        itemChanged(*item);
+        updateItem(*item);
         notifyAccessibility(index, QAccessible::Selection);
         notifyFocusedEntry();
     }
@@ -164,8 +138,8 @@ QRect TListBox::rowArea() const {
 
 QRect TListBox::rowRect(int index) const {
     const QRect area = rowArea();
-    return {area.left(), area.top() + index * ItemHeight - scrollOffset(), area.width(),
-            ItemHeight};
+    return {area.left(), area.top() + index * ListBoxItemLook::kRowHeight - scrollOffset(),
+            area.width(), ListBoxItemLook::kRowHeight};
 }
 
 int TListBox::scrollOffset() const {
@@ -191,30 +165,21 @@ void TListBox::paintEntries(QPainter& painter) const {
     const QRect area = rowArea();
     if (m_items.empty() || area.isEmpty())
         return;
-    painter.save();
+    const PainterState state(painter);
     painter.setClipRect(area);
-    const int first = scrollOffset() / ItemHeight;
-    const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / ItemHeight);
+    const int rowHeight = ListBoxItemLook::kRowHeight;
+    const int first = scrollOffset() / rowHeight;
+    const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / rowHeight);
     for (int index = first; index <= last; ++index)
         paintEntry(painter, *m_items[static_cast<std::size_t>(index)], rowRect(index));
-    painter.restore();
 }
 
 // The selection bar behind the text, outlined while the list has keyboard focus (no focus glow:
-// DisableFocusEffect), then the text in the entry's look with the colour and style it shows.
+// DisableFocusEffect); then the entry paints itself.
 void TListBox::paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const {
     if (item.IsSelected() && m_look)
         m_look->paintSelectionBar(painter, row, hasFocus());
-    if (!item.m_look)
-        return;
-    QFont font = ListBoxItemLook::font();
-    const TFontStyles style = item.ShownStyle();
-    font.setBold(style.testFlag(TFontStyle::fsBold));
-    font.setItalic(style.testFlag(TFontStyle::fsItalic));
-    font.setUnderline(style.testFlag(TFontStyle::fsUnderline));
-    font.setStrikeOut(style.testFlag(TFontStyle::fsStrikeOut));
-    item.m_look->paint(painter, row, drawableText(item.Text(), row.width()), font,
-                       item.ShownColor().rgba());
+    item.paint(painter, row);
 }
 
 void TListBox::resizeEvent(QResizeEvent*) {
@@ -226,7 +191,8 @@ int TListBox::rowAt(QPointF point) const {
     if (point.x() < area.left() || point.x() >= area.left() + area.width() ||
         point.y() < area.top() || point.y() >= area.top() + area.height())
         return -1;
-    const double row = std::floor((point.y() - area.top() + scrollOffset()) / ItemHeight);
+    const double row =
+        std::floor((point.y() - area.top() + scrollOffset()) / ListBoxItemLook::kRowHeight);
     return row < Count() ? static_cast<int>(row) : -1;
 }
 
@@ -303,7 +269,7 @@ bool TListBox::clickByKey(const QKeyEvent& event) {
 void TListBox::keyPressEvent(QKeyEvent* event) {
     if (clickByKey(*event))
         return;
-    const int rowsPerPage = std::max(1, rowArea().height() / ItemHeight);
+    const int rowsPerPage = std::max(1, rowArea().height() / ListBoxItemLook::kRowHeight);
     int index = m_itemIndex;
     switch (event->key()) {
     case Qt::Key_Up:
@@ -343,12 +309,14 @@ void TListBox::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-// Shows the scroll bar while the rows are taller than the entry area, and keeps its range in step
-// with the number of entries.
+// Shows the scroll bar while its look says it is needed, and keeps its range in step with the
+// number of entries.
 void TListBox::updateScrollRange() {
     const QRect area = entryArea();
-    const int contentHeight = Count() * ItemHeight;
-    const bool needed = contentHeight > area.height();
+    const int contentHeight = Count() * ListBoxItemLook::kRowHeight;
+    const bool needed = ScrollBarLook::isNeeded({.content = static_cast<qreal>(contentHeight),
+                                                 .viewport = static_cast<qreal>(area.height()),
+                                                 .offset = 0});
     m_scrollBar->setGeometry(ScrollBarLook::barRect(area).toRect());
     if (needed != !m_scrollBar->isHidden()) {
         m_scrollBar->setVisible(needed);
@@ -361,16 +329,17 @@ void TListBox::updateScrollRange() {
 void TListBox::scrollToRow(int index) {
     if (m_scrollBar->isHidden())
         return;
-    const int top = index * ItemHeight;
+    const int rowHeight = ListBoxItemLook::kRowHeight;
+    const int top = index * rowHeight;
     const int height = rowArea().height();
     if (top < m_scrollBar->value())
         m_scrollBar->setValue(top);
-    else if (top + ItemHeight > m_scrollBar->value() + height)
-        m_scrollBar->setValue(top + ItemHeight - height);
+    else if (top + rowHeight > m_scrollBar->value() + height)
+        m_scrollBar->setValue(top + rowHeight - height);
 }
 
-void TListBox::itemChanged(const TListBoxItem& item) {
-    const QRect row = rowRect(item.m_index) & rowArea();
+void TListBox::updateItem(const TListBoxItem& item) {
+    const QRect row = rowRect(item.Index()) & rowArea();
     if (!row.isEmpty())
         update(row);
 }

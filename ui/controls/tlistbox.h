@@ -1,6 +1,6 @@
-// A list of entries (TListBoxItem), one per 19-pixel row in the order they were added, inside a
-// 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its entries and
-// selects at most one of them.
+// A list of entries (TListBoxItem), one per row of the entry look's height in the order they were
+// added, inside a 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its
+// entries and selects at most one of them; each entry paints itself into its row.
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
@@ -17,6 +17,7 @@
 #include "tlistboxitem.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,6 @@ class TListBox : public QWidget {
     Q_PROPERTY(bool DisableFocusEffect READ DisableFocusEffect WRITE setDisableFocusEffect)
 
 public:
-    static constexpr int ItemHeight = 19;
     static constexpr int FrameWidth = 1;
 
     explicit TListBox(QWidget* parent = nullptr);
@@ -51,6 +51,8 @@ public:
     TListBoxItem* AddObject(std::unique_ptr<TListBoxItem> item);
     // Removes and frees every entry.
     void Clear();
+    // How many entries the list has taken since it was made; clearing does not reset it.
+    std::uint64_t AddedCount() const { return m_addedCount; }
 
     // The selected entry's row, or -1.
     int ItemIndex() const { return m_itemIndex; }
@@ -72,6 +74,9 @@ public:
     QRect rowRect(int index) const;
     int scrollOffset() const;
     QScrollBar* verticalScrollBar() const { return m_scrollBar; }
+
+    // Repaints the row of `item`, an entry of this list, if it is shown.
+    void updateItem(const TListBoxItem& item);
 
     // The text colour (at rest) and style that entries take from their look.
     QColor itemLookFontColor() const;
@@ -101,12 +106,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TListBoxItem;
-
     void paintFrame(QPainter& painter) const;
     void paintEntries(QPainter& painter) const;
     void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
-    void applyItemLook(TListBoxItem& item);
+    const ListBoxItemLook* itemLookFor(const TListBoxItem& item);
     void startTextRun(const TListBoxItem& item);
 
     bool clickByKey(const QKeyEvent& event);
@@ -116,10 +119,10 @@ private:
     void pressAt(QPointF point);
     void updateScrollRange();
     void scrollToRow(int index);
-    void itemChanged(const TListBoxItem& item);
     void notifyAccessibility(int index, QAccessible::Event type);
 
     std::vector<std::unique_ptr<TListBoxItem>> m_items;
+    std::uint64_t m_addedCount = 0;
     QScrollBar* m_scrollBar = nullptr;
     int m_itemIndex = -1;
     int m_pressedIndex = -1; // the row the left button went down on, or -1

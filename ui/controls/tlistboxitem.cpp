@@ -1,8 +1,34 @@
 #include "tlistboxitem.h"
 
+#include "listboxitemlook.h"
 #include "tlistbox.h"
 
+#include <QPainter>
+#include <algorithm>
+
 namespace netlocus {
+
+namespace {
+
+// What of a label a row of `width` pixels draws: the label without its control characters (left
+// in, some fonts draw them as boxes). Every other character a label can hold (printable ASCII and
+// U+FFFD) moves the pen on by a pixel at least, so no more characters than the row has pixels can
+// show: laying out the rest of an 8 KB label on every paint would make hovering and scrolling
+// crawl.
+QString drawableText(const QString& text, int width) {
+    const auto shown = static_cast<qsizetype>(std::max(width, 0));
+    if (text.size() <= shown && std::none_of(text.begin(), text.end(), isControlCharacter))
+        return text;
+    QString drawable;
+    drawable.reserve(std::min(text.size(), shown));
+    for (auto c = text.begin(); c != text.end() && drawable.size() < shown; ++c) {
+        if (!isControlCharacter(*c))
+            drawable.append(*c);
+    }
+    return drawable;
+}
+
+} // namespace
 
 TListBoxItem::~TListBoxItem() {
     if (m_accessibleId != 0)
@@ -13,8 +39,7 @@ void TListBoxItem::SetText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    if (m_listBox)
-        m_listBox->itemChanged(*this);
+    Repaint();
     if (m_accessibleId != 0 && QAccessible::isActive()) {
         QAccessibleEvent event(QAccessible::accessibleInterface(m_accessibleId),
                                QAccessible::NameChanged);
@@ -61,7 +86,27 @@ bool TListBoxItem::IsSelected() const {
 
 void TListBoxItem::Repaint() const {
     if (m_listBox)
-        m_listBox->itemChanged(*this);
+        m_listBox->updateItem(*this);
+}
+
+void TListBoxItem::paint(QPainter& painter, const QRect& row) const {
+    if (!m_look)
+        return;
+    m_look->paint(painter, row, drawableText(m_text, row.width()),
+                  withFontStyle(ListBoxItemLook::font(), m_shownStyle), ShownColor().rgba());
+}
+
+void TListBoxItem::adopt(TListBox& list, int index, const ListBoxItemLook* look) {
+    m_listBox = &list;
+    m_index = index;
+    m_look = look;
+    applyTextSettings();
+    // Applying the look starts the entry's fade-in.
+    m_textColour.lookApplied(RunClock::now());
+}
+
+void TListBoxItem::setSelected(bool selected) {
+    m_textColour.setSelected(selected, RunClock::now());
 }
 
 // Writes what shows, group by group: the entry's own colour and style where StyledSettings leaves

@@ -1,7 +1,7 @@
 // One entry of a TListBox: its displayed text, an integer Tag, and its own text settings (font
 // colour and style) with the StyledSettings that say which of them its look supplies instead.
-// An entry is not a widget: the list owns, lays out, paints and hit-tests its entries, so that a
-// list of a hundred thousand entries costs one small object each.
+// An entry is not a widget: the list owns, lays out and hit-tests its entries and has each paint
+// itself into its row, so that a list of a hundred thousand entries costs one small object each.
 #pragma once
 
 #include "itemtextcolour.h"
@@ -9,7 +9,10 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QRect>
 #include <QString>
+
+class QPainter;
 
 namespace netlocus {
 
@@ -71,12 +74,24 @@ public:
     // Repaints the entry's row if it is shown.
     void Repaint() const;
 
+    // Paints the entry's text into `row` in its look, with the colour and style it shows; nothing
+    // until a list has given it a look.
+    void paint(QPainter& painter, const QRect& row) const;
+
+    // What the list that owns the entry tells it. Adopting places it at `index` of `list`, wears
+    // `look` and starts its fade-in; the look changes when the list wears another style book;
+    // the selection starts its colour run.
+    void adopt(TListBox& list, int index, const ListBoxItemLook* look);
+    void setLook(const ListBoxItemLook* look) { m_look = look; }
+    void setSelected(bool selected);
+    // When the entry's last colour run ends (a past time when none is under way).
+    RunTime textRunEnd() const { return m_textColour.runEnd(); }
+
     // The class names the entry's look is found by when it has no look name of its own.
     virtual QString ClassName() const { return QStringLiteral("TListBoxItem"); }
     virtual QString ParentClassName() const { return QStringLiteral("TTextControl"); }
 
 private:
-    friend class TListBox;
     friend class TListBoxItemAccessible;
 
     void applyTextSettings();

@@ -1,5 +1,6 @@
 #include "buttonlook.h"
 
+#include "fontstyle.h"
 #include "painterstate.h"
 #include "shapes.h"
 
@@ -29,12 +30,8 @@ void ButtonLook::paintFocusGlow(QPainter& painter, const QRectF& bounds) const {
     paintOuterGlow(painter, bounds, kFocusGlow);
 }
 
-QFont ButtonLook::withLookStyle(QFont font) {
-    font.setBold(false);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
+QFont ButtonLook::withLookStyle(const QFont& font) {
+    return withFontStyle(font, {});
 }
 
 } // namespace netlocus

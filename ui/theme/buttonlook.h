@@ -15,21 +15,14 @@
 
 namespace netlocus {
 
-// What the look shows at one moment. The opacity and the caption colour come from the runs of
-// ButtonAnimations; the glows switch at once.
-struct ButtonLookState {
-    qreal focusLayerOpacity = 0.001;
-    QRgb captionColour = 0xFFFFFFFF;
-    bool pressedGlow = false;
-    bool focusGlow = false;
-};
+struct ButtonLookState;
 
 class ButtonLook : public Look {
 public:
     // 1. Fill layer: square corners, no outline, always opaque.
     static constexpr QRgb kFill = 0xFF00ACEC;
     // 2. Focus layer: the same blue under a lighter outline, its opacity run by focus.
-    static constexpr QRgb kFocusFill = 0xFF00ACEC;
+    static constexpr QRgb kFocusFill = kFill;
     static constexpr QRgb kFocusOutline = 0xFF01BAE9;
     static constexpr qreal kFocusCornerRadius = 2;
     static constexpr RunSpan<qreal> kFocusLayerRun{0.001, 1.0};
@@ -38,7 +31,7 @@ public:
     // 4. Caption: inset 5 px left and right, 2 px top and bottom; centred on one line.
     static constexpr QMarginsF kCaptionInsets{5, 2, 5, 2};
     static constexpr QRgb kCaptionAtRest = 0xFFFFFFFF;
-    static constexpr RunSpan<QRgb> kCaptionRun{0xFF828282, 0xFFFFFFFF};
+    static constexpr RunSpan<QRgb> kCaptionRun{0xFF828282, kCaptionAtRest};
     // 5. Focus glow around the whole button, within 8 px beyond its edges.
     static constexpr Glow kFocusGlow{0x2201BAE9, 1.0, 8};
 
@@ -56,7 +49,16 @@ public:
     static QRectF captionRect(const QRectF& bounds) { return bounds - kCaptionInsets; }
 
     // The font style this look gives a caption that takes its style from the look: regular.
-    static QFont withLookStyle(QFont font);
+    static QFont withLookStyle(const QFont& font);
+};
+
+// What the look shows at one moment. The opacity and the caption colour come from the runs of
+// ButtonAnimations; the glows switch at once. At rest: no focus layer, the caption at rest.
+struct ButtonLookState {
+    qreal focusLayerOpacity = ButtonLook::kFocusLayerRun.start;
+    QRgb captionColour = ButtonLook::kCaptionAtRest;
+    bool pressedGlow = false;
+    bool focusGlow = false;
 };
 
 } // namespace netlocus

@@ -1,5 +1,6 @@
 #include "listboxitemlook.h"
 
+#include "fontstyle.h"
 #include "painterstate.h"
 
 #include <QFontDatabase>
@@ -9,11 +10,7 @@ namespace netlocus {
 QFont ListBoxItemLook::font() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(kFontPixelSize);
-    font.setWeight(QFont::Normal);
-    font.setStyle(QFont::StyleNormal);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
+    return withFontStyle(font, {});
 }
 
 void ListBoxItemLook::paint(QPainter& painter, const QRectF& row, const QString& text,

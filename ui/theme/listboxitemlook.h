@@ -18,17 +18,18 @@ namespace netlocus {
 
 class ListBoxItemLook : public Look {
 public:
-    static constexpr qreal kRowHeight = 19;
+    // Every entry's row, in the list's whole pixels.
+    static constexpr int kRowHeight = 19;
     static constexpr QMarginsF kTextInsets{3, 1, 3, 1};
     static constexpr int kFontPixelSize = 12;
     static constexpr QRgb kTextAtRest = 0xFF828282;
     // Forward when the entry is selected, backward when it is deselected or first shown.
-    static constexpr RunSpan<QRgb> kSelectionRun{0xFF828282, 0xFFFFFFFF};
+    static constexpr RunSpan<QRgb> kSelectionRun{kTextAtRest, 0xFFFFFFFF};
 
     explicit ListBoxItemLook(QString name)
         : Look(std::move(name)) {}
 
-    // The look's font: the platform's default interface font at 12 px, regular.
+    // The look's font: the platform's default interface font at 12 px, plain.
     static QFont font();
 
     static QRectF textRect(const QRectF& row) { return row - kTextInsets; }

@@ -56,7 +56,7 @@ class ThumbLook : public Look {
 public:
     static constexpr QRgb kGradientLeft = 0xFFFFFFFF;
     static constexpr QRgb kGradientRight = 0xFFE2E0E1;
-    static constexpr QRgb kOutline = 0xFFC0C0C0;
+    static constexpr QRgb kOutline = ScrollBarButtonLook::kBoxOutline;
     static constexpr qreal kCornerRadius = 2;
 
     explicit ThumbLook(QString name)

@@ -1,5 +1,5 @@
-// main() for the theme's Qt tests: GoogleTest inside a QApplication (offscreen, from the harness),
-// which lives until every test has run and the test objects are gone.
+// main() for the tests that need Qt: GoogleTest inside a QApplication (on the platform that the
+// harness sets, offscreen), which lives until every test has run and the test objects are gone.
 #include <QApplication>
 #include <gtest/gtest.h>
 
