@@ -123,8 +123,8 @@ def main(minutes):
     if delivered != handled:
         failures.append(f"the kernel delivered {delivered} datagrams, the program accounted for "
                         f"{handled}")
-    if stats.get("replies accepted") != stats.get("entries appended"):
-        failures.append("accepted replies and appended entries differ")
+    if stats.get("entries appended", 0) > stats.get("read events", 0):
+        failures.append("more entries appended than replies read")
     if not samples:
         failures.append("no memory sample after the warm-up")
     else:
@@ -138,9 +138,9 @@ def main(minutes):
     print(f"soak of {minutes:g} min: sent {sent} datagrams ({len(FLOODERS)} random flooders at "
           f"{FLOOD_RATE}/s, {len(GENUINE)} devices at {GENUINE_RATE}/s), {searches} searches, "
           f"{probes} probes")
-    print(f"kernel dropped {dropped}; read events {stats.get('read events')}, of them accepted "
-          f"{stats.get('replies accepted')} (entries {stats.get('entries appended')}); too large "
-          f"{too_large}; senders dropped {stats.get('senders dropped')}")
+    print(f"kernel dropped {dropped}; read events {stats.get('read events')}, entries appended "
+          f"{stats.get('entries appended')}; too large {too_large}; senders dropped "
+          f"{stats.get('senders dropped')}")
     if samples:
         print(f"resident memory: at rest {at_rest / mib:.1f} MiB, at warm-up "
               f"{warm_level / mib:.1f} MiB, after it {min(samples) / mib:.1f}-"

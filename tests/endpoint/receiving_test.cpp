@@ -5,6 +5,7 @@
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "waits.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -205,7 +206,11 @@ TEST_F(ReceivingTest, ALastingReceiveFaultIsRetriedOnTheScheduleAndRepliesFlowAf
         EXPECT_THAT(harness.events()[i].message, HasSubstr("No buffer space available"));
     }
     EXPECT_EQ(harness.events().back().kind, Kind::Read);
-    EXPECT_EQ(sockets.receives(), static_cast<int>(failures) + 2);
+    // The thread reads on once the read event has run.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return sockets.receives() == static_cast<int>(failures) + 2;
+    })) << sockets.receives()
+        << " receives";
     // The first failure is retried at once, then the pause doubles up to the wait slice.
     std::vector<int> pauses;
     for (const auto& pause : sockets.pauses())

@@ -33,7 +33,7 @@ FORGED = [
 GENUINE = [("192.0.2.5", HOST_IPV4, "192.0.2.5 [KNX Hubline Server forged]"),
            ("2001:db8::5", HOST_IPV6, "2001:DB8:0:0:0:0:0:5 [KNX Hubline Server forged]")]
 
-STAT = re.compile(r"^netlocus: (read events|replies accepted|error events \S+|senders dropped) "
+STAT = re.compile(r"^netlocus: (read events|entries appended|error events \S+|senders dropped) "
                   r"(\d+)$", re.MULTILINE)
 
 
@@ -60,7 +60,7 @@ class ForgedSenders(support.DesktopTestCase):
         self.assertEqual(program.wait_exit(support.CLOSE_BOUND * 5), 0, program.log())
         stats = {name: int(count) for name, count in STAT.findall(program.log())}
         self.assertEqual(stats.get("senders dropped"), len(FORGED), program.log())
-        self.assertEqual(stats.get("replies accepted"), len(GENUINE), program.log())
+        self.assertEqual(stats.get("entries appended"), len(GENUINE), program.log())
         errors = {name: count for name, count in stats.items() if name.startswith("error events")}
         self.assertEqual(errors, {}, "a forged sender reached the error event")
 
