@@ -3,8 +3,9 @@
 lines and JSON it prints for the shared table of replies, its options, its exit statuses and its
 end on a signal.
 
-Run inside tests/netns/netns-run.sh (topology lan; the NoNetwork class alone with loopback), with
-the programs named by NETLOCUS_SCAN, NETLOCUS_DEVSIM and the table by NETLOCUS_REPLY_TABLE.
+Run inside tests/netns/netns-run.sh (topology lan; NoNetwork alone with loopback, Interfaces alone
+with two-lans), with the programs named by NETLOCUS_SCAN, NETLOCUS_DEVSIM and the table by
+NETLOCUS_REPLY_TABLE.
 """
 
 import codecs
@@ -34,7 +35,8 @@ CONTROL = re.compile("[\x00-\x1f\x7f-\x9f]")
 def refuse_outside_test_network():
     if not os.environ.get("NETLOCUS_TEST_NETNS_HOST"):
         raise SystemExit("not started by tests/netns/netns-run.sh; refusing to broadcast here")
-    foreign = sorted(name for _, name in socket.if_nameindex() if name not in ("lo", "nlveth0"))
+    allowed = set(os.environ.get("NETLOCUS_TEST_INTERFACES", "").split())
+    foreign = sorted(name for _, name in socket.if_nameindex() if name not in allowed)
     if foreign:
         raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to broadcast")
 
@@ -86,8 +88,8 @@ def wait_until(condition, what):
         time.sleep(0.02)
 
 
-def in_device_namespace(argv):
-    return ["ip", "netns", "exec", os.environ["NETLOCUS_TEST_NETNS_DEVICE"], *argv]
+def in_device_namespace(argv, namespace=None):
+    return ["ip", "netns", "exec", namespace or os.environ["NETLOCUS_TEST_NETNS_DEVICE"], *argv]
 
 
 def send_reply(sender, datagram_escaped):
@@ -403,6 +405,49 @@ class Signals(ScanTestCase):
                 scan = self.start("--timeout", "0")
                 scan.process.send_signal(signal.SIGTERM)
                 self.assertEqual(scan.finish(), -signal.SIGTERM)
+
+
+class Interfaces(unittest.TestCase):
+    """Run in the two-lans topology: one device on each LAN, each answering what it hears."""
+
+    DEVICES = {"NETLOCUS_TEST_HOST_INTERFACE": ("NETLOCUS_TEST_NETNS_DEVICE", "192.0.2.3",
+                                                "192.0.2.3 [KNX Hubline Server first]"),
+               "NETLOCUS_TEST_HOST2_INTERFACE": ("NETLOCUS_TEST_NETNS_DEVICE2", "198.51.100.3",
+                                                 "198.51.100.3 [KNX Hubline Server second]")}
+
+    def setUp(self):
+        self.labels = {}
+        for interface, (namespace, address, label) in self.DEVICES.items():
+            detail = label.rsplit(" ", 1)[1].rstrip("]")
+            device = subprocess.Popen(
+                in_device_namespace([DEVSIM, "--report", "--kind", "knx", "--detail", detail,
+                                     "--bind", address], os.environ[namespace]),
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.addCleanup(device.wait, timeout=BOUND)
+            self.addCleanup(device.terminate)
+            # The simulator reports once it listens; from then on it answers every probe.
+            self.assertIn("listening on", device.stdout.readline())
+            self.addCleanup(device.stdout.close)
+            self.labels[os.environ[interface]] = label
+
+    def scan(self, *options):
+        result = subprocess.run([SCAN, "--timeout", "2", *options], capture_output=True,
+                                timeout=BOUND)
+        return result.returncode, sorted(result.stdout.decode().splitlines())
+
+    def test_interface_restricts_the_search_to_the_networks_named(self):
+        first, second = self.labels
+        self.assertEqual(self.scan(), (0, sorted(self.labels.values())))
+        self.assertEqual(self.scan("--interface", first), (0, [self.labels[first]]))
+        self.assertEqual(self.scan("--interface", second), (0, [self.labels[second]]))
+        self.assertEqual(self.scan("--interface", first, "--interface", second),
+                         (0, sorted(self.labels.values())))
+
+    def test_an_unknown_interface_is_a_usage_error(self):
+        result = subprocess.run([SCAN, "--interface", "nlnone0"], capture_output=True,
+                                timeout=BOUND)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"nlnone0", result.stderr)
 
 
 class NoNetwork(unittest.TestCase):
