@@ -57,53 +57,38 @@ ScanOptions parseScanOptions(int argc, const char* const* argv,
                              const std::function<bool(const std::string&)>& interfaceExists) {
     ScanOptions options;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (optionsEnded || name == "-" || !name.starts_with("-"))
-            throw UsageError("unexpected argument '" + name + "'");
-        if (name == "--") {
+    tools::OptionReader reader(argc, argv);
+    while (reader.next()) {
+        const std::string& argument = reader.argument();
+        if (optionsEnded || argument == "-" || !argument.starts_with("-"))
+            throw UsageError("unexpected argument '" + argument + "'");
+        if (argument == "--") {
             optionsEnded = true;
             continue;
         }
-        std::optional<std::string> inlineValue;
-        if (const auto equals = name.find('=');
-            name.starts_with("--") && equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= argc)
-                throw UsageError(name + " needs a value");
-            return argv[++i];
-        };
-        const auto noValue = [&] {
-            if (inlineValue)
-                throw UsageError(name + " takes no value");
-        };
+        const std::string& name = reader.name();
 
         if (name == "--help" || name == "-h") {
-            noValue();
+            reader.noValue();
             options.help = true;
         } else if (name == "--version") {
-            noValue();
+            reader.noValue();
             options.version = true;
         } else if (name == "--timeout") {
-            options.timeoutSeconds = parseTimeout(value());
+            options.timeoutSeconds = parseTimeout(reader.value());
         } else if (name == "--count") {
-            options.count = parseCount(value());
+            options.count = parseCount(reader.value());
         } else if (name == "--unique") {
-            noValue();
+            reader.noValue();
             options.unique = true;
         } else if (name == "--json") {
-            noValue();
+            reader.noValue();
             options.json = true;
         } else if (name == "--verbose") {
-            noValue();
+            reader.noValue();
             options.verbose = true;
         } else if (name == "--interface") {
-            const std::string interface = value();
+            const std::string interface = reader.value();
             if (!interfaceExists(interface))
                 throw UsageError("--interface: this system has no network interface named '" +
                                  interface + "'");

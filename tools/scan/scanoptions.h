@@ -3,19 +3,16 @@
 // through the predicate that the caller passes in.
 #pragma once
 
+#include "optionreader.h"
+
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace netlocus::scan {
 
-// A command line that cannot be run; what() says why.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using tools::UsageError;
 
 struct ScanOptions {
     bool help = false;
