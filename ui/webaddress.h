@@ -5,8 +5,8 @@
 
 namespace netlocus {
 
-// "http://", the address before the label's first " [", and "/". An IPv6 address goes between
-// brackets, without which it is no web address; the label keeps its unbracketed form.
+// The web address (webAddressOf) of the address before the label's first " [". The label keeps
+// the address's unbracketed form.
 QString webAddressFor(const QString& label);
 
 } // namespace netlocus

@@ -35,16 +35,4 @@ ScanOutcome scanOutcomeFor(std::span<const std::uint8_t> datagram,
     return record;
 }
 
-std::u16string webAddressOf(std::u16string_view address) {
-    const bool ipv6 = address.find(u':') != std::u16string_view::npos;
-    std::u16string url = u"http://";
-    if (ipv6)
-        url += u'[';
-    url += address;
-    if (ipv6)
-        url += u']';
-    url += u'/';
-    return url;
-}
-
 } // namespace netlocus::scan

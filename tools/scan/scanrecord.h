@@ -35,7 +35,4 @@ ScanOutcome scanOutcomeFor(std::span<const std::uint8_t> datagram,
                            std::u16string_view senderAddress,
                            std::chrono::system_clock::time_point received);
 
-// "http://" and the address, an IPv6 address between brackets, then "/".
-std::u16string webAddressOf(std::u16string_view address);
-
 } // namespace netlocus::scan
