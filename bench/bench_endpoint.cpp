@@ -180,8 +180,8 @@ int grantedReceiveBuffer(int socket) {
 // A blocking socket on the discovery port with the receive buffer that the endpoint asks for; a
 // read gives up after 50 ms, so that the floors notice the end of a burst.
 int openPlainSocket() {
-    const int socket = netlocus::posixSocketApi().create(AF_INET);
-    netlocus::posixSocketApi().setOption(socket, SOL_SOCKET, SO_RCVBUF, 16 * 1024 * 1024);
+    const int socket = netlocus::systemSocketApi().create(AF_INET);
+    netlocus::systemSocketApi().setOption(socket, SOL_SOCKET, SO_RCVBUF, 16 * 1024 * 1024);
     const timeval limit{0, 50'000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in address{};

@@ -1,17 +1,16 @@
 #include "broadcastinterfaces.h"
 
 #include <algorithm>
-#include <net/if.h>
 
 namespace netlocus {
 
 namespace {
 
-constexpr unsigned requiredFlags = IFF_UP | IFF_RUNNING | IFF_BROADCAST;
+constexpr unsigned requiredFlags = interfaceUp | interfaceRunning | interfaceBroadcast;
 
 bool canBroadcast(const NetworkInterface& address) {
     return address.index != 0 && (address.flags & requiredFlags) == requiredFlags &&
-           (address.flags & IFF_LOOPBACK) == 0;
+           (address.flags & interfaceLoopback) == 0;
 }
 
 } // namespace

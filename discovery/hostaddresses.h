@@ -2,7 +2,8 @@
 // addresses and which of its interfaces are loopback interfaces. Filled by the socket layer.
 #pragma once
 
-#include <netinet/in.h>
+#include "socketplatform.h"
+
 #include <vector>
 
 namespace netlocus {

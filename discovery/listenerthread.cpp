@@ -7,21 +7,28 @@
 #include "udpserver.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <poll.h>
 #include <span>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <utility>
 
 namespace netlocus {
 
 namespace {
 
-// The longest single wait; a stop request also wakes the wait at once through the wake event.
+// The longest single wait; a stop request also wakes the wait at once through the wake signal.
 constexpr int waitSliceMilliseconds = 1000;
+
+// Names the datagram's real size where the system told it (POSIX does; Winsock only says that it
+// did not fit).
+std::string oversizeText(const ReceivedDatagram& datagram) {
+    const std::string buffer = std::to_string(datagram.buffer.size());
+    return datagram.length > datagram.buffer.size()
+               ? "cannot receive a datagram of " + std::to_string(datagram.length) +
+                     " bytes into a buffer of " + buffer
+               : "cannot receive a datagram larger than its buffer of " + buffer + " bytes";
+}
 
 } // namespace
 
@@ -40,14 +47,13 @@ TIdListenerThread::TIdListenerThread(TIdUDPServer& server, TIdSocketHandle& bind
 
 TIdListenerThread::~TIdListenerThread() {
     Join();
-    if (m_wakeEvent >= 0)
-        ::close(m_wakeEvent);
 }
 
 bool TIdListenerThread::Start() {
-    m_wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeEvent < 0)
+    std::optional<WakeSignal> wake = WakeSignal::make();
+    if (!wake)
         return false;
+    m_wake.emplace(std::move(*wake));
     try {
         m_thread = m_sockets.startThread([this] { run(); });
     } catch (const std::system_error&) {
@@ -58,11 +64,9 @@ bool TIdListenerThread::Start() {
 
 void TIdListenerThread::Stop() {
     m_stopRequested.store(true, std::memory_order_release);
-    if (m_wakeEvent >= 0) {
-        const std::uint64_t one = 1;
-        // Cannot fail short of a counter overflow; the wait slice still ends the wait in time.
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeEvent, &one, sizeof one);
-    }
+    // Should the signal get lost, the wait slice still ends the wait in time.
+    if (m_wake)
+        m_wake->raise();
 }
 
 void TIdListenerThread::Join() {
@@ -71,9 +75,9 @@ void TIdListenerThread::Join() {
 }
 
 void TIdListenerThread::run() {
-    std::array<pollfd, 2> waitSet{};
+    std::array<WaitEntry, 2> waitSet{};
     waitSet[0] = {m_binding.Handle, POLLIN, 0};
-    waitSet[1] = {m_wakeEvent, POLLIN, 0};
+    waitSet[1] = {m_wake->handle(), POLLIN, 0};
     // After a batch the socket is read again at once: in a burst the next datagrams are already
     // there. Only a read that finds nothing sends the thread back into the wait.
     bool burst = false;
@@ -83,10 +87,10 @@ void TIdListenerThread::run() {
             if (!burst) {
                 waitSet[0].revents = waitSet[1].revents = 0;
                 const int ready = m_sockets.wait(waitSet, waitSliceMilliseconds);
-                const int waitError = errno;
+                const int waitError = lastSocketError();
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
-                if (ready < 0 && waitError != EINTR) {
+                if (ready < 0 && waitError != socketerror::interrupted) {
                     handOverFailure(std::make_exception_ptr(
                         EIdSocketError(waitError, "cannot wait for datagrams")));
                     pauseAfterFailure(++failuresInARow);
@@ -125,8 +129,8 @@ int TIdListenerThread::readBatch() {
     const int count = m_sockets.receiveBatch(m_binding.Handle, m_batch);
     if (count >= 0)
         return count;
-    const int error = errno;
-    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+    const int error = lastSocketError();
+    if (socketerror::isNothingWaiting(error))
         return 0;
     handOverFailure(std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
     return -1;
@@ -138,7 +142,7 @@ void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
     const int delay = receiveRetryDelayMilliseconds(failuresInARow);
     if (delay <= 0)
         return;
-    pollfd wake{m_wakeEvent, POLLIN, 0};
+    WaitEntry wake{m_wake->handle(), POLLIN, 0};
     m_sockets.wait(std::span(&wake, 1), delay);
 }
 
@@ -168,10 +172,9 @@ void TIdListenerThread::runDatagram(const ReceivedDatagram& datagram) {
         return;
     if (m_server.AdmitDatagram && !m_server.AdmitDatagram(datagram, m_binding))
         return;
-    if (datagram.length > datagram.buffer.size()) {
-        raiseError(std::make_exception_ptr(EIdSocketError(
-            EMSGSIZE, "cannot receive a datagram of " + std::to_string(datagram.length) +
-                          " bytes into a buffer of " + std::to_string(datagram.buffer.size()))));
+    if (datagram.truncated) {
+        raiseError(std::make_exception_ptr(
+            EIdSocketError(socketerror::messageTooLong, oversizeText(datagram))));
         return;
     }
     recordSender(datagram.sender);

@@ -15,9 +15,11 @@
 #pragma once
 
 #include "socketapi.h"
+#include "wakesignal.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,7 +70,7 @@ private:
     std::size_t m_bufferSize;
     std::vector<std::uint8_t> m_storage;   // receiveBatchLimit buffers of m_bufferSize bytes
     std::vector<ReceivedDatagram> m_batch; // each pointing at its own buffer in m_storage
-    int m_wakeEvent = -1;                  // an eventfd in the same wait as the socket
+    std::optional<WakeSignal> m_wake;      // in the same wait as the socket
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_finished{false};
     std::thread m_thread;

@@ -4,8 +4,6 @@
 #include "probes.h"
 #include "udpserver.h"
 
-#include <cerrno>
-
 namespace netlocus {
 
 namespace {
@@ -23,7 +21,7 @@ std::vector<NetworkInterface> searchInterfaces(SocketApi& sockets,
                                                std::span<const std::string> only) {
     std::vector<NetworkInterface> addresses;
     if (sockets.interfaceAddresses(addresses) != 0) {
-        const int error = errno;
+        const int error = lastSocketError();
         throw EIdSocketError(error, "cannot list the network interfaces");
     }
     return selectBroadcastInterfaces(addresses, only);
@@ -34,8 +32,9 @@ void searchEveryNetwork(TIdUDPServer& endpoint, std::span<const std::string> onl
     endpoint.ForgetEarlierReplies();
     const std::vector<NetworkInterface> interfaces = searchInterfaces(endpoint.Sockets(), only);
     if (interfaces.empty() && !only.empty())
-        throw EIdSocketError(ENODEV, "cannot search on " + listOf(only) +
-                                         ": no such interface is up and can broadcast");
+        throw EIdSocketError(socketerror::noSuchDevice,
+                             "cannot search on " + listOf(only) +
+                                 ": no such interface is up and can broadcast");
     for (const std::u16string_view probe : searchProbes)
         endpoint.BroadcastThrough(probe, discoveryPort, interfaces);
 }

@@ -3,7 +3,8 @@
 // brackets or zone ("2001:DB8:0:0:0:0:0:2").
 #pragma once
 
-#include <netinet/in.h>
+#include "socketplatform.h"
+
 #include <string>
 
 namespace netlocus {

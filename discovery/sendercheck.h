@@ -9,9 +9,7 @@
 #pragma once
 
 #include "hostaddresses.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "socketplatform.h"
 
 namespace netlocus {
 

@@ -3,21 +3,19 @@
 // failing option, a short send, a thread that cannot start) and run everything else for real.
 //
 // Each call is the thin system call it names: it returns what the system returns and leaves the
-// system's error in errno, so a wrapper injects a fault by setting errno and returning -1. The
-// endpoint turns errno into an EIdSocketError, which carries the system's text.
+// system's error where lastSocketError() reads it, so a wrapper injects a fault by calling
+// setLastSocketError() and returning failure. The endpoint turns that error into an
+// EIdSocketError, which carries the system's text. POSIX or Winsock is chosen at build time.
 #pragma once
 
 #include "hostaddresses.h"
+#include "socketplatform.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <netinet/in.h>
-#include <poll.h>
 #include <span>
 #include <string>
-#include <sys/socket.h>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -27,7 +25,8 @@ namespace netlocus {
 // receiveBatch() fills in the rest.
 struct ReceivedDatagram {
     std::span<std::uint8_t> buffer;
-    std::size_t length = 0; // its real length: larger than `buffer` when it did not fit
+    std::size_t length = 0; // its real length where the system tells it, even when it did not fit
+    bool truncated = false; // it did not fit into `buffer`
     sockaddr_storage sender{};
     unsigned interfaceIndex = 0; // the interface it arrived on; 0 when the system did not say
 };
@@ -35,12 +34,22 @@ struct ReceivedDatagram {
 // The most datagrams one receiveBatch() reads.
 inline constexpr std::size_t receiveBatchLimit = 64;
 
+// What the system says of an interface, in the same terms on every platform.
+enum InterfaceFlag : unsigned {
+    interfaceUp = 1U << 0,
+    interfaceRunning = 1U << 1, // it has a carrier
+    interfaceBroadcast = 1U << 2,
+    interfaceLoopback = 1U << 3,
+    interfacePointToPoint = 1U << 4,
+    interfaceMulticast = 1U << 5,
+};
+
 // One IPv4 address of a network interface, as the system lists it; also names the interface and
 // source address that a broadcast leaves by.
 struct NetworkInterface {
     std::string name;
     unsigned index = 0;
-    unsigned flags = 0; // IFF_UP, IFF_RUNNING, IFF_BROADCAST, IFF_LOOPBACK ...
+    unsigned flags = 0; // InterfaceFlag values
     in_addr address{};
 };
 
@@ -51,25 +60,33 @@ public:
     SocketApi(const SocketApi&) = delete;
     SocketApi& operator=(const SocketApi&) = delete;
 
-    // A blocking UDP socket of `family` (AF_INET or AF_INET6), closed on exec so that a program
-    // started from ours (the browser) never inherits the discovery port.
-    virtual int create(int family);
+    // A blocking UDP socket of `family` (AF_INET or AF_INET6), not inherited by the programs ours
+    // starts (the browser must never hold the discovery port), or invalidSocket. On Windows an
+    // ICMP port-unreachable no longer fails its next receive (SIO_UDP_CONNRESET off).
+    virtual SocketHandle create(int family);
     // setsockopt() with an int value.
-    virtual int setOption(int socket, int level, int name, int value);
-    virtual int bind(int socket, const sockaddr* address, socklen_t length);
+    virtual int setOption(SocketHandle socket, int level, int name, int value);
+    // Keeps other programs off the port that `socket` binds next: address reuse off on POSIX,
+    // SO_EXCLUSIVEADDRUSE on Windows, where otherwise a socket with SO_REUSEADDR could take the
+    // port away. Through setOption(), so a wrapper's fault there reaches it.
+    virtual int claimPortAlone(SocketHandle socket);
+    virtual int bind(SocketHandle socket, const sockaddr* address, socklen_t length);
     // Sends one datagram to `to`: by the routing table when `through` is null, otherwise out of
-    // that interface and from its address (IP_PKTINFO), whatever the routing table says.
-    virtual ssize_t sendTo(int socket, std::span<const std::uint8_t> datagram,
+    // that interface and from its address (IP_PKTINFO; IP_UNICAST_IF on Windows), whatever the
+    // routing table says.
+    virtual ssize_t sendTo(SocketHandle socket, std::span<const std::uint8_t> datagram,
                            const sockaddr_in& to, const NetworkInterface* through);
-    // poll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
-    virtual int wait(std::span<pollfd> sockets, int timeoutMilliseconds);
-    // recvmmsg(): reads the datagrams already waiting, at most `datagrams.size()` and at most
-    // receiveBatchLimit, in the order they arrived, and returns how many it read. The arrival
-    // interface comes from the socket's IP_PKTINFO or IPV6_RECVPKTINFO, when that is switched on.
-    // Never blocks: -1 with EAGAIN when no datagram is waiting.
-    virtual int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams);
-    virtual int close(int socket);
-    // Every IPv4 address of every interface, in the system's order (getifaddrs()); -1 on failure.
+    // poll() or WSAPoll(): waits up to `timeoutMilliseconds` for any of `sockets` to become ready.
+    virtual int wait(std::span<WaitEntry> sockets, int timeoutMilliseconds);
+    // recvmmsg(), or WSARecvMsg() in turn: reads the datagrams already waiting, at most
+    // `datagrams.size()` and at most receiveBatchLimit, in the order they arrived, and returns how
+    // many it read. The arrival interface comes from the socket's IP_PKTINFO or IPV6_RECVPKTINFO,
+    // when that is switched on. Never blocks: -1 with socketerror::wouldBlock when no datagram is
+    // waiting.
+    virtual int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams);
+    virtual int close(SocketHandle socket);
+    // Every IPv4 address of every interface, in the system's order (getifaddrs() or
+    // GetAdaptersAddresses()); -1 on failure.
     virtual int interfaceAddresses(std::vector<NetworkInterface>& addresses);
     // This host's own IPv4 and IPv6 addresses and its loopback interfaces; -1 on failure.
     virtual int hostAddresses(HostAddresses& host);
@@ -77,7 +94,7 @@ public:
     virtual std::thread startThread(std::function<void()> body);
 };
 
-// The real socket layer.
-SocketApi& posixSocketApi();
+// The real socket layer of this system.
+SocketApi& systemSocketApi();
 
 } // namespace netlocus

@@ -6,8 +6,6 @@
 #include "socketapi.h"
 #include "wiretext.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <optional>
 
 namespace netlocus {
@@ -54,10 +52,10 @@ sockaddr_in limitedBroadcast(std::uint16_t port) {
 } // namespace
 
 EIdSocketError::EIdSocketError(int error)
-    : std::system_error(error, std::generic_category()) {}
+    : std::system_error(error, socketErrorCategory()) {}
 
 EIdSocketError::EIdSocketError(int error, const std::string& action)
-    : std::system_error(error, std::generic_category(), action) {}
+    : std::system_error(error, socketErrorCategory(), action) {}
 
 TIdUDPServer::TIdUDPServer(HandOver& handOver, SocketApi& sockets)
     : m_handOver(handOver)
@@ -97,9 +95,10 @@ void TIdUDPServer::listSockets() {
     list(TIdIPVersion::Id_IPv4, "0.0.0.0");
     // The system offers IPv6 when it can make an IPv6 socket. Any failure other than a missing
     // family is left for the open itself to report.
-    const int probe = m_sockets.create(AF_INET6);
-    const bool offered = probe >= 0 || errno != EAFNOSUPPORT;
-    if (probe >= 0)
+    const SocketHandle probe = m_sockets.create(AF_INET6);
+    const bool offered =
+        probe != invalidSocket || lastSocketError() != socketerror::familyNotSupported;
+    if (probe != invalidSocket)
         m_sockets.close(probe);
     if (offered)
         list(TIdIPVersion::Id_IPv6, "::");
@@ -126,19 +125,20 @@ void TIdUDPServer::openSocket(TIdSocketHandle& binding) {
     const int family = familyOf(binding);
     const std::string name = socketName(binding);
     binding.Handle = m_sockets.create(family);
-    if (binding.Handle < 0)
-        throwSocketError(errno, "cannot create a UDP socket for " + name);
-    const int socket = binding.Handle;
-    if (m_sockets.setOption(socket, SOL_SOCKET, SO_REUSEADDR, 0) != 0)
-        throwSocketError(errno, "cannot switch address reuse off on " + name);
+    if (binding.Handle == invalidSocket)
+        throwSocketError(lastSocketError(), "cannot create a UDP socket for " + name);
+    const SocketHandle socket = binding.Handle;
+    if (m_sockets.claimPortAlone(socket) != 0)
+        throwSocketError(lastSocketError(), "cannot keep other programs off the port of " + name);
     if (family == AF_INET6 && m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_V6ONLY, 1) != 0)
-        throwSocketError(errno, "cannot restrict " + name + " to IPv6");
+        throwSocketError(lastSocketError(), "cannot restrict " + name + " to IPv6");
     // Each datagram comes with the interface it arrived on.
     const bool arrivalInterfaceOn =
-        family == AF_INET ? m_sockets.setOption(socket, IPPROTO_IP, IP_PKTINFO, 1) == 0
-                          : m_sockets.setOption(socket, IPPROTO_IPV6, IPV6_RECVPKTINFO, 1) == 0;
+        family == AF_INET
+            ? m_sockets.setOption(socket, IPPROTO_IP, IP_PKTINFO, 1) == 0
+            : m_sockets.setOption(socket, IPPROTO_IPV6, ipv6ArrivalInterfaceOption, 1) == 0;
     if (!arrivalInterfaceOn)
-        throwSocketError(errno, "cannot ask " + name + " for the arrival interface");
+        throwSocketError(lastSocketError(), "cannot ask " + name + " for the arrival interface");
     // The system grants what it can; a smaller buffer changes nothing but how many replies of a
     // burst can wait.
     m_sockets.setOption(socket, SOL_SOCKET, SO_RCVBUF, receiveBufferRequest);
@@ -163,7 +163,7 @@ void TIdUDPServer::bindToAnyAddress(const TIdSocketHandle& binding) {
                                sizeof address);
     }
     if (bound != 0)
-        throw EIdCouldNotBindSocket(errno, "cannot bind " + socketName(binding));
+        throw EIdCouldNotBindSocket(lastSocketError(), "cannot bind " + socketName(binding));
 }
 
 // A thread that cannot start is left out; its socket stays bound until the endpoint closes.
@@ -180,7 +180,8 @@ void TIdUDPServer::startThreads() {
 void TIdUDPServer::enableBroadcast() {
     for (const auto& binding : m_bindings) {
         if (m_sockets.setOption(binding->Handle, SOL_SOCKET, SO_BROADCAST, BroadcastEnabled) != 0)
-            throwSocketError(errno, "cannot set broadcast permission on " + socketName(*binding));
+            throwSocketError(lastSocketError(),
+                             "cannot set broadcast permission on " + socketName(*binding));
         binding->BroadcastEnabled = BroadcastEnabled;
     }
 }
@@ -221,9 +222,9 @@ void TIdUDPServer::close() {
 // The one place where the endpoint's sockets are closed.
 void TIdUDPServer::closeSockets() {
     for (const auto& binding : m_bindings) {
-        if (binding->Handle >= 0) {
+        if (binding->Handle != invalidSocket) {
             m_sockets.close(binding->Handle);
-            binding->Handle = -1;
+            binding->Handle = invalidSocket;
         }
         binding->BroadcastEnabled = false;
     }
@@ -246,9 +247,10 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
     withBroadcastPermission(destination, [&] {
         const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, nullptr);
         if (sent < 0)
-            throwSocketError(errno, "cannot send to " + destination);
+            throwSocketError(lastSocketError(), "cannot send to " + destination);
         if (static_cast<std::size_t>(sent) != datagram.size())
-            throw EIdSocketError(EMSGSIZE, shortSendText(destination, sent, datagram.size()));
+            throw EIdSocketError(socketerror::messageTooLong,
+                                 shortSendText(destination, sent, datagram.size()));
     });
 }
 
@@ -273,15 +275,16 @@ void TIdUDPServer::BroadcastThrough(std::u16string_view text, std::uint16_t port
         bool sentOnce = false;
         for (const NetworkInterface& through : interfaces) {
             const ssize_t sent = m_sockets.sendTo(m_sendingSocket->Handle, datagram, to, &through);
-            const int error = errno;
+            const int error = lastSocketError();
             if (sent >= 0 && static_cast<std::size_t>(sent) == datagram.size())
                 sentOnce = true;
             else if (!firstFailure && sent < 0)
                 firstFailure.emplace(error,
                                      "cannot send to " + destination + " on " + through.name);
             else if (!firstFailure)
-                firstFailure.emplace(EMSGSIZE, shortSendText(destination + " on " + through.name,
-                                                             sent, datagram.size()));
+                firstFailure.emplace(
+                    socketerror::messageTooLong,
+                    shortSendText(destination + " on " + through.name, sent, datagram.size()));
         }
         if (!sentOnce)
             throw *firstFailure;
@@ -292,9 +295,10 @@ void TIdUDPServer::BroadcastThrough(std::u16string_view text, std::uint16_t port
 // also when the send fails.
 void TIdUDPServer::withBroadcastPermission(const std::string& destination,
                                            const std::function<void()>& send) {
-    const int socket = m_sendingSocket->Handle;
+    const SocketHandle socket = m_sendingSocket->Handle;
     if (m_sockets.setOption(socket, SOL_SOCKET, SO_BROADCAST, 1) != 0)
-        throwSocketError(errno, "cannot set broadcast permission for sending to " + destination);
+        throwSocketError(lastSocketError(),
+                         "cannot set broadcast permission for sending to " + destination);
     const auto restoreBroadcast = [&] {
         return m_sockets.setOption(socket, SOL_SOCKET, SO_BROADCAST,
                                    m_sendingSocket->BroadcastEnabled) == 0;
@@ -306,7 +310,7 @@ void TIdUDPServer::withBroadcastPermission(const std::string& destination,
         throw;
     }
     if (!restoreBroadcast())
-        throwSocketError(errno,
+        throwSocketError(lastSocketError(),
                          "cannot restore broadcast permission after sending to " + destination);
 }
 

@@ -12,13 +12,13 @@
 #include "hostaddresses.h"
 #include "probes.h"
 #include "repeatedreplyfilter.h"
+#include "socketplatform.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <netinet/in.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,9 +55,9 @@ public:
 // the UI thread writes it here just before that datagram's read event.
 struct TIdSocketHandle {
     TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4;
-    std::string IP;         // local address: "0.0.0.0" or "::"
-    std::uint16_t Port = 0; // local port
-    int Handle = -1;        // the socket; -1 while closed
+    std::string IP;                      // local address: "0.0.0.0" or "::"
+    std::uint16_t Port = 0;              // local port
+    SocketHandle Handle = invalidSocket; // the socket; invalidSocket while closed
     bool BroadcastEnabled = false;
     std::u16string PeerIP; // sender address text, "192.0.2.15" or "2001:DB8:0:0:0:0:0:2"
     std::uint16_t PeerPort = 0;

@@ -50,7 +50,7 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 
     m_handOver = std::make_unique<HandOver>(
         [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });
-    xxterSearcher = std::make_unique<TIdUDPServer>(*m_handOver, posixSocketApi());
+    xxterSearcher = std::make_unique<TIdUDPServer>(*m_handOver, systemSocketApi());
     xxterSearcher->DefaultPort = discoveryPort;
     xxterSearcher->BroadcastEnabled = true;
     xxterSearcher->OnUDPRead = [this](TIdListenerThread* AThread,

@@ -2,14 +2,13 @@
 // them.
 #include "broadcastinterfaces.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 
 namespace netlocus {
 namespace {
 
-constexpr unsigned usable = IFF_UP | IFF_RUNNING | IFF_BROADCAST | IFF_MULTICAST;
+constexpr unsigned usable =
+    interfaceUp | interfaceRunning | interfaceBroadcast | interfaceMulticast;
 constexpr unsigned without(unsigned flag) {
     return usable & ~flag;
 }
@@ -39,15 +38,17 @@ std::vector<std::string> chosen(std::vector<NetworkInterface> addresses,
 using Names = std::vector<std::string>;
 
 TEST(BroadcastInterfaces, OnlyInterfacesThatAreUpRunningAndCanBroadcastAreChosen) {
-    EXPECT_EQ(chosen({address("lo", 1, "127.0.0.1", IFF_UP | IFF_RUNNING | IFF_LOOPBACK),
-                      address("eth0", 2, "192.168.1.5"),
-                      address("eth1", 3, "10.0.0.5", without(IFF_RUNNING)), // no carrier
-                      address("eth2", 4, "10.0.1.5", without(IFF_UP)),      // switched off
-                      address("tun0", 5, "10.8.0.2", IFF_UP | IFF_RUNNING | IFF_POINTOPOINT),
-                      address("odd", 6, "10.0.2.5", usable | IFF_LOOPBACK), // loopback anyway
-                      address("gone", 0, "10.0.3.5"), // vanished before its index was read
-                      address("wlan0", 7, "172.16.0.9")}),
-              (Names{"eth0 192.168.1.5", "wlan0 172.16.0.9"}));
+    EXPECT_EQ(
+        chosen(
+            {address("lo", 1, "127.0.0.1", interfaceUp | interfaceRunning | interfaceLoopback),
+             address("eth0", 2, "192.168.1.5"),
+             address("eth1", 3, "10.0.0.5", without(interfaceRunning)), // no carrier
+             address("eth2", 4, "10.0.1.5", without(interfaceUp)),      // switched off
+             address("tun0", 5, "10.8.0.2", interfaceUp | interfaceRunning | interfacePointToPoint),
+             address("odd", 6, "10.0.2.5", usable | interfaceLoopback), // loopback anyway
+             address("gone", 0, "10.0.3.5"), // vanished before its index was read
+             address("wlan0", 7, "172.16.0.9")}),
+        (Names{"eth0 192.168.1.5", "wlan0 172.16.0.9"}));
 }
 
 TEST(BroadcastInterfaces, AnInterfaceWithSeveralAddressesIsChosenOnceWithItsFirst) {
@@ -64,7 +65,7 @@ TEST(BroadcastInterfaces, TwoInterfacesOnOneSubnetAreBothChosen) {
 TEST(BroadcastInterfaces, ARestrictionKeepsOnlyTheNamedInterfaces) {
     const std::vector<NetworkInterface> addresses = {
         address("eth0", 2, "192.168.1.5"), address("eth1", 3, "10.0.0.5"),
-        address("eth2", 4, "10.0.1.5", without(IFF_RUNNING))};
+        address("eth2", 4, "10.0.1.5", without(interfaceRunning))};
     EXPECT_EQ(chosen(addresses, {"eth1"}), (Names{"eth1 10.0.0.5"}));
     EXPECT_EQ(chosen(addresses, {"eth1", "eth0"}), (Names{"eth0 192.168.1.5", "eth1 10.0.0.5"}))
         << "in the system's order, not the restriction's";

@@ -32,7 +32,7 @@ struct EndpointEvent {
 
 class EndpointHarness {
 public:
-    explicit EndpointHarness(SocketApi& sockets = posixSocketApi());
+    explicit EndpointHarness(SocketApi& sockets = systemSocketApi());
     ~EndpointHarness();
 
     TIdUDPServer& endpoint() { return *m_endpoint; }

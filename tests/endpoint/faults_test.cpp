@@ -404,7 +404,7 @@ NetworkInterface vanishedInterface(const std::string& name) {
     NetworkInterface gone;
     gone.name = name;
     gone.index = 0x7fff; // no such interface: its send fails for real
-    gone.flags = IFF_UP | IFF_RUNNING | IFF_BROADCAST;
+    gone.flags = interfaceUp | interfaceRunning | interfaceBroadcast;
     gone.address.s_addr = htonl(0xC0000264); // 192.0.2.100
     return gone;
 }

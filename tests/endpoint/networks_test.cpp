@@ -66,7 +66,7 @@ std::vector<std::string> bothProbesFrom(const std::string& host) {
 
 std::vector<std::string> interfaceNames() {
     std::vector<std::string> names;
-    for (const NetworkInterface& entry : searchInterfaces(posixSocketApi()))
+    for (const NetworkInterface& entry : searchInterfaces(systemSocketApi()))
         names.push_back(entry.name);
     return names;
 }

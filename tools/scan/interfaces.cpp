@@ -13,10 +13,10 @@ bool interfaceExists(const std::string& name) {
 
 bool hasNetworkToSearch(const std::vector<std::string>& names) {
     std::vector<NetworkInterface> addresses;
-    if (posixSocketApi().interfaceAddresses(addresses) != 0)
+    if (systemSocketApi().interfaceAddresses(addresses) != 0)
         return true; // unknown: let the search itself tell
     return std::any_of(addresses.begin(), addresses.end(), [&](const NetworkInterface& address) {
-        return (address.flags & IFF_UP) != 0 && (address.flags & IFF_LOOPBACK) == 0 &&
+        return (address.flags & interfaceUp) != 0 && (address.flags & interfaceLoopback) == 0 &&
                (names.empty() ||
                 std::find(names.begin(), names.end(), address.name) != names.end());
     });

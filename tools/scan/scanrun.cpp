@@ -214,7 +214,7 @@ int runScan(const ScanOptions& options) {
     HandOver handOver([&wake] { wake.signal(); });
     ReplyPrinter printer(options);
     // Declared last: it closes first, while the hand-over and the printer still serve it.
-    TIdUDPServer endpoint(handOver, posixSocketApi());
+    TIdUDPServer endpoint(handOver, systemSocketApi());
     endpoint.DefaultPort = discoveryPort;
     endpoint.BroadcastEnabled = true;
     endpoint.OnUDPRead = [&printer](TIdListenerThread*, std::span<const std::uint8_t> AData,

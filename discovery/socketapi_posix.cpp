@@ -6,23 +6,28 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <unistd.h>
+#include <utility>
 
 namespace netlocus {
 
-int SocketApi::create(int family) {
+SocketHandle SocketApi::create(int family) {
     return ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
 }
 
-int SocketApi::setOption(int socket, int level, int name, int value) {
+int SocketApi::setOption(SocketHandle socket, int level, int name, int value) {
     return ::setsockopt(socket, level, name, &value, sizeof value);
 }
 
-int SocketApi::bind(int socket, const sockaddr* address, socklen_t length) {
+int SocketApi::claimPortAlone(SocketHandle socket) {
+    return setOption(socket, SOL_SOCKET, SO_REUSEADDR, 0);
+}
+
+int SocketApi::bind(SocketHandle socket, const sockaddr* address, socklen_t length) {
     return ::bind(socket, address, length);
 }
 
-ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, const sockaddr_in& to,
-                          const NetworkInterface* through) {
+ssize_t SocketApi::sendTo(SocketHandle socket, std::span<const std::uint8_t> datagram,
+                          const sockaddr_in& to, const NetworkInterface* through) {
     // sendmsg() takes a non-const pointer to the payload but does not write through it.
     iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     sockaddr_in destination = to;
@@ -48,7 +53,7 @@ ssize_t SocketApi::sendTo(int socket, std::span<const std::uint8_t> datagram, co
     return ::sendmsg(socket, &message, MSG_NOSIGNAL);
 }
 
-int SocketApi::wait(std::span<pollfd> sockets, int timeoutMilliseconds) {
+int SocketApi::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
@@ -77,7 +82,7 @@ unsigned arrivalInterface(msghdr& message) {
 
 } // namespace
 
-int SocketApi::receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) {
+int SocketApi::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
     std::array<mmsghdr, receiveBatchLimit> headers{};
     std::array<iovec, receiveBatchLimit> payloads{};
@@ -98,14 +103,35 @@ int SocketApi::receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) {
                                     MSG_TRUNC | MSG_DONTWAIT, nullptr);
     for (std::size_t i = 0; received > 0 && i < static_cast<std::size_t>(received); ++i) {
         datagrams[i].length = headers[i].msg_len;
+        datagrams[i].truncated = datagrams[i].length > datagrams[i].buffer.size();
         datagrams[i].interfaceIndex = arrivalInterface(headers[i].msg_hdr);
     }
     return received;
 }
 
-int SocketApi::close(int socket) {
+int SocketApi::close(SocketHandle socket) {
     return ::close(socket);
 }
+
+namespace {
+
+unsigned interfaceFlags(unsigned systemFlags) {
+    constexpr std::pair<unsigned, InterfaceFlag> meanings[] = {
+        {IFF_UP, interfaceUp},
+        {IFF_RUNNING, interfaceRunning},
+        {IFF_BROADCAST, interfaceBroadcast},
+        {IFF_LOOPBACK, interfaceLoopback},
+        {IFF_POINTOPOINT, interfacePointToPoint},
+        {IFF_MULTICAST, interfaceMulticast},
+    };
+    unsigned flags = 0;
+    for (const auto& [system, meaning] : meanings)
+        if ((systemFlags & system) != 0)
+            flags |= meaning;
+    return flags;
+}
+
+} // namespace
 
 int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     ifaddrs* list = nullptr;
@@ -118,7 +144,7 @@ int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
         NetworkInterface address;
         address.name = entry->ifa_name;
         address.index = ::if_nametoindex(entry->ifa_name);
-        address.flags = entry->ifa_flags;
+        address.flags = interfaceFlags(entry->ifa_flags);
         address.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
         addresses.push_back(std::move(address));
     }
@@ -158,7 +184,7 @@ std::thread SocketApi::startThread(std::function<void()> body) {
     return std::thread(std::move(body));
 }
 
-SocketApi& posixSocketApi() {
+SocketApi& systemSocketApi() {
     static SocketApi api;
     return api;
 }
