@@ -1,5 +1,7 @@
 // The pure parts of netlocus-scan: its command line, the record it makes of a reply, its two
-// output forms and the bounded memory of --unique.
+// output forms, the bounded memory of --unique and the holders of a port from a system's table of
+// sockets.
+#include "portholder.h"
 #include "recentlabels.h"
 #include "scanoptions.h"
 #include "scanoutput.h"
@@ -151,6 +153,24 @@ TEST(RecentLabels, RemembersWithinItsBoundsAndForgetsTheOldestFirst) {
     EXPECT_TRUE(small.firstSighting(std::u16string(11, u'z'))); // too large to remember
     EXPECT_TRUE(small.firstSighting(std::u16string(11, u'z')));
     EXPECT_LE(small.bytes(), 20u);
+}
+
+// The holders that a table of sockets with owners (Windows' UDP tables) shows: every owner once,
+// not this process, and no owner that the system left unknown (pid 0, as Wine reports them all).
+TEST(PortHolder, HoldersInATableOfSocketsWithOwners) {
+    const std::vector<UdpTableRow> rows = {{2198, 4120}, {5353, 77}, {2198, 0}, {2198, 990},
+                                           {2198, 4120}, {2198, 31}, {68, 990}};
+    std::vector<int> asked;
+    const auto nameOf = [&asked](int pid) {
+        asked.push_back(pid);
+        return pid == 4120 ? std::string("python.exe") : std::string();
+    };
+    const std::vector<PortHolder> holders = holdersInTable(2198, rows, 31, nameOf);
+    EXPECT_EQ(asked, (std::vector<int>{990, 4120}));
+    EXPECT_EQ(holderText(holders), "a program (pid 990), python.exe (pid 4120)");
+    EXPECT_EQ(holderText(holdersInTable(2198, std::vector<UdpTableRow>{{2198, 0}, {2198, 31}}, 31,
+                                        nameOf)),
+              "another program");
 }
 
 TEST(ScanRun, PollTimeoutRoundsUpAndNeverGoesNegative) {

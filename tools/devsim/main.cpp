@@ -3,38 +3,20 @@
 #include "flooder.h"
 #include "options.h"
 #include "responder.h"
+#include "stopsignal.h"
 
 #include <cstdio>
 #include <cstring>
-#include <signal.h>
 #include <system_error>
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int) {
-    stopRequested = 1;
-}
-
 int answerProbes(const netlocus::devsim::Options& options) {
-    // SIGINT and SIGTERM stay blocked except inside the responder's wait, so a stop request can
-    // never slip in between its check and the wait.
-    sigset_t stopSignals, waitMask;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
+    const netlocus::devsim::StopSignal stop;
     netlocus::devsim::Responder responder(options);
     std::printf("%s\n", responder.listeningText().c_str());
     std::fflush(stdout);
-    responder.run(waitMask, stopRequested);
+    responder.run(stop);
     return 0;
 }
 

@@ -3,9 +3,7 @@
 #include "bytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <poll.h>
 #include <string_view>
 #include <system_error>
 
@@ -58,40 +56,31 @@ std::string Responder::listeningText() const {
     return text;
 }
 
-void Responder::run(const sigset_t& waitMask, const volatile sig_atomic_t& stopRequested) {
-    std::vector<pollfd> waitSet;
+void Responder::run(const StopSignal& stop) {
+    std::vector<SocketWait> waitSet;
     for (const UdpSocket& socket : m_sockets)
         waitSet.push_back({socket.descriptor(), POLLIN, 0});
 
-    while (stopRequested == 0) {
+    while (!stop.requested()) {
         const bool finished = m_options.exitAfter && m_answered >= *m_options.exitAfter;
         if (finished && m_pending.empty())
             return;
-        timespec timeout{};
-        timespec* limit = nullptr;
-        if (!m_pending.empty()) {
-            const auto left =
-                std::max(Clock::duration::zero(), m_pending.front().due - Clock::now());
-            const auto nanoseconds =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            timeout.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
-            timeout.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
-            limit = &timeout;
-        }
-        for (std::size_t i = 0; i < waitSet.size(); ++i) {
-            // Once enough datagrams are answered, only the replies still due are waited for.
-            waitSet[i].fd = finished ? -1 : m_sockets[i].descriptor();
-            waitSet[i].revents = 0;
-        }
-        const int ready = ::ppoll(waitSet.data(), waitSet.size(), limit, &waitMask);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "cannot wait for datagrams");
-        }
-        for (std::size_t i = 0; i < waitSet.size(); ++i)
-            if (waitSet[i].revents != 0)
-                receiveFrom(m_sockets[i]);
+        std::optional<std::chrono::nanoseconds> limit;
+        if (!m_pending.empty())
+            limit = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::max(Clock::duration::zero(), m_pending.front().due - Clock::now()));
+        // Once enough datagrams are answered, only the replies still due are waited for.
+        const std::span<SocketWait> watched =
+            finished ? std::span<SocketWait>() : std::span<SocketWait>(waitSet);
+        for (SocketWait& entry : watched)
+            entry.revents = 0;
+        const int ready = stop.wait(watched, limit);
+        if (stop.requested())
+            return;
+        if (ready > 0)
+            for (std::size_t i = 0; i < watched.size(); ++i)
+                if (watched[i].revents != 0)
+                    receiveFrom(m_sockets[i]);
         sendDue();
     }
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "options.h"
+#include "stopsignal.h"
 #include "udpsocket.h"
 
 #include <chrono>
-#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,8 @@ public:
     // The text of the "listening on ..." line.
     std::string listeningText() const;
 
-    // Answers until a signal handler sets `stopRequested` or --exit-after is reached. The stop
-    // signals are blocked except while waiting, when `waitMask` is the signal mask.
-    void run(const sigset_t& waitMask, const volatile sig_atomic_t& stopRequested);
+    // Answers until `stop` is requested or --exit-after is reached.
+    void run(const StopSignal& stop);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -3,13 +3,8 @@
 #include "socketapi.h"
 
 #include <algorithm>
-#include <net/if.h>
 
 namespace netlocus::scan {
-
-bool interfaceExists(const std::string& name) {
-    return ::if_nametoindex(name.c_str()) != 0;
-}
 
 bool hasNetworkToSearch(const std::vector<std::string>& names) {
     std::vector<NetworkInterface> addresses;

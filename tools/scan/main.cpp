@@ -1,18 +1,16 @@
 // netlocus-scan: searches for the devices from a terminal or a script. See scanUsageText() in
 // scanoptions.cpp.
+#include "console.h"
 #include "interfaces.h"
 #include "scanoptions.h"
 #include "scanrun.h"
 
 #include <cstdio>
 #include <exception>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace netlocus::scan;
-    // Results go to a pipe or a file line by line, as they arrive, not when a buffer fills.
-    if (!::isatty(STDOUT_FILENO))
-        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    prepareStandardOutput();
     try {
         const ScanOptions options = parseScanOptions(argc, argv, interfaceExists);
         if (options.help) {

@@ -9,103 +9,25 @@
 #include "scanrecord.h"
 #include "search.h"
 #include "socketapi.h"
+#include "stopsignal.h"
 #include "udpserver.h"
+#include "wakesignal.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <poll.h>
-#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace netlocus::scan {
 
 namespace {
 
 // "<action>: <the system's text for error>".
-std::string failureText(std::string_view action, int error) {
-    return std::string(action) + ": " + std::generic_category().message(error);
-}
-
-// SIGINT and SIGTERM, blocked in this thread and so in every thread started after it, and read
-// from a signalfd instead of interrupting whatever runs. A signal that we were started with
-// ignored (a background job of a script, nohup) stays ignored.
-class SignalWatch {
-public:
-    SignalWatch() {
-        sigemptyset(&m_signals);
-        for (const int signal : {SIGINT, SIGTERM}) {
-            struct sigaction current {};
-            if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-                sigaddset(&m_signals, signal);
-        }
-        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
-        m_descriptor = ::signalfd(-1, &m_signals, SFD_CLOEXEC | SFD_NONBLOCK);
-        if (m_descriptor < 0)
-            throw SearchFailure(failureText("cannot watch for signals", errno));
-    }
-    ~SignalWatch() { ::close(m_descriptor); }
-    SignalWatch(const SignalWatch&) = delete;
-    SignalWatch& operator=(const SignalWatch&) = delete;
-
-    int descriptor() const { return m_descriptor; }
-
-    // The signal that arrived, or 0.
-    int take() const {
-        signalfd_siginfo info{};
-        return ::read(m_descriptor, &info, sizeof info) == sizeof info
-                   ? static_cast<int>(info.ssi_signo)
-                   : 0;
-    }
-
-private:
-    sigset_t m_signals;
-    int m_descriptor = -1;
-};
-
-// Wakes the main thread's poll() for a pending hand-over.
-class WakeEvent {
-public:
-    WakeEvent()
-        : m_descriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (m_descriptor < 0)
-            throw SearchFailure(failureText("cannot create an event", errno));
-    }
-    ~WakeEvent() { ::close(m_descriptor); }
-    WakeEvent(const WakeEvent&) = delete;
-    WakeEvent& operator=(const WakeEvent&) = delete;
-
-    int descriptor() const { return m_descriptor; }
-    void signal() const {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_descriptor, &one, sizeof one);
-    }
-    void drain() const {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t read = ::read(m_descriptor, &count, sizeof count);
-    }
-
-private:
-    int m_descriptor;
-};
-
-// Ends the process by `signal`, as the shell expects of a program that the signal stopped.
-[[noreturn]] void endBySignal(int signal) {
-    std::fflush(stdout);
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal);
+std::string failureText(std::string_view action, int error,
+                        const std::error_category& category = std::generic_category()) {
+    return std::string(action) + ": " + category.message(error);
 }
 
 // What the main thread does with each hand-over: print the replies the window would list,
@@ -187,11 +109,8 @@ std::string noNetworkText(const std::vector<std::string>& interfaces) {
 }
 
 std::string portInUseText() {
-    std::vector<PortHolder> holders = udpPortHolders(discoveryPort);
-    const int self = static_cast<int>(::getpid());
-    std::erase_if(holders, [self](const PortHolder& holder) { return holder.pid == self; });
-    return "UDP port " + std::to_string(discoveryPort) + " is in use by " + holderText(holders) +
-           "; close it and try again";
+    return "UDP port " + std::to_string(discoveryPort) + " is in use by " +
+           holderText(udpPortHolders(discoveryPort)) + "; close it and try again";
 }
 
 } // namespace
@@ -205,13 +124,16 @@ int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
 }
 
 int runScan(const ScanOptions& options) {
-    // First of all, so that every thread started later has both signals blocked.
-    const SignalWatch signals;
+    // First of all, so that every thread started later leaves the stop to it.
+    const StopWatch stop;
     if (!hasNetworkToSearch(options.interfaces))
         throw SearchFailure(noNetworkText(options.interfaces));
 
-    const WakeEvent wake;
-    HandOver handOver([&wake] { wake.signal(); });
+    const std::optional<WakeSignal> wake = WakeSignal::make();
+    if (!wake)
+        throw SearchFailure(
+            failureText("cannot create an event", lastSocketError(), socketErrorCategory()));
+    HandOver handOver([&wake] { wake->raise(); });
     ReplyPrinter printer(options);
     // Declared last: it closes first, while the hand-over and the printer still serve it.
     TIdUDPServer endpoint(handOver, systemSocketApi());
@@ -230,11 +152,11 @@ int runScan(const ScanOptions& options) {
     try {
         searchEveryNetwork(endpoint, options.interfaces);
     } catch (const EIdCouldNotBindSocket& failure) {
-        throw SearchFailure(failure.LastError() == EADDRINUSE
+        throw SearchFailure(failure.LastError() == socketerror::addressInUse
                                 ? portInUseText()
                                 : std::string("cannot open the discovery port: ") + failure.what());
     } catch (const EIdSocketError& failure) {
-        throw SearchFailure(failure.LastError() == ENETUNREACH
+        throw SearchFailure(failure.LastError() == socketerror::networkUnreachable
                                 ? noNetworkText(options.interfaces)
                                 : std::string("the search could not run: ") + failure.what());
     }
@@ -249,21 +171,23 @@ int runScan(const ScanOptions& options) {
             if (timeout == 0)
                 break;
         }
-        pollfd waits[] = {{wake.descriptor(), POLLIN, 0}, {signals.descriptor(), POLLIN, 0}};
-        if (::poll(waits, 2, timeout) < 0) {
-            if (errno == EINTR)
+        WaitEntry waits[] = {{wake->handle(), POLLIN, 0}, {stop.handle(), POLLIN, 0}};
+        if (systemSocketApi().wait(waits, timeout) < 0) {
+            const int error = lastSocketError();
+            if (error == socketerror::interrupted)
                 continue;
-            throw SearchFailure(failureText("cannot wait for replies", errno));
+            throw SearchFailure(
+                failureText("cannot wait for replies", error, socketErrorCategory()));
         }
         if (waits[1].revents != 0) {
-            const int signal = signals.take();
-            if (signal == SIGINT && options.waitsUntilInterrupted())
+            const StopRequest request = stop.take();
+            if (request == StopRequest::interrupt && options.waitsUntilInterrupted())
                 break;
-            if (signal != 0)
-                endBySignal(signal);
+            if (request != StopRequest::none)
+                endAsStopped(request);
         }
         if (waits[0].revents != 0) {
-            wake.drain();
+            wake->clear();
             handOver.runPending();
         }
     }

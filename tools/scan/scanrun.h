@@ -1,10 +1,10 @@
 // One run of netlocus-scan: open the discovery endpoint, send the probes, print each reply as it
-// is handed over, and end at the time-out, after --count lines, or on a signal.
+// is handed over, and end at the time-out, after --count lines, or on the user's stop.
 //
 // The main thread plays the part that the window's UI thread plays in the program: it sends the
-// probes, and the endpoint's receiving threads hand every datagram to it. It waits on one poll()
-// for three things: a pending hand-over (an eventfd that the hand-over's waker writes), SIGINT or
-// SIGTERM (a signalfd; both signals stay blocked in every thread) and the time-out.
+// probes, and the endpoint's receiving threads hand every datagram to it. It waits in one
+// SocketApi::wait() for three things: a pending hand-over (a wake signal that the hand-over's
+// waker raises), a stop (stopsignal.h) and the time-out.
 #pragma once
 
 #include "scanoptions.h"
@@ -31,7 +31,7 @@ inline constexpr int exitSearchFailed = 3;
 int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
                      std::chrono::steady_clock::time_point deadline);
 
-// Runs the search; returns the exit status, or ends the process by the signal that stopped it.
+// Runs the search; returns the exit status, or ends the process as the stop that ended it.
 // Throws SearchFailure.
 int runScan(const ScanOptions& options);
 

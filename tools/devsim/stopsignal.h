@@ -1,0 +1,40 @@
+// The request to stop the simulator: SIGINT or SIGTERM on POSIX; on Windows the console's control
+// events (Ctrl+C, Ctrl+Break, closing the console, logoff, shutdown). The responder waits for its
+// datagrams through it, so that a stop ends any wait at once and can never slip in between its
+// check and the wait.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+
+namespace netlocus::devsim {
+
+#ifdef _WIN32
+using SocketWait = WSAPOLLFD;
+#else
+using SocketWait = pollfd;
+#endif
+
+class StopSignal {
+public:
+    // Takes over the stop for the whole process; construct one, before the first wait.
+    StopSignal();
+    ~StopSignal();
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+
+    bool requested() const;
+    // Waits until one of `sockets` is readable (each entry's revents tells), a stop is requested
+    // or `limit` has passed (none: no limit); returns how many sockets are readable. Throws
+    // std::system_error when the system cannot wait.
+    int wait(std::span<SocketWait> sockets, std::optional<std::chrono::nanoseconds> limit) const;
+};
+
+} // namespace netlocus::devsim

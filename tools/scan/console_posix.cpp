@@ -1,0 +1,14 @@
+#include "console.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace netlocus::scan {
+
+void prepareStandardOutput() {
+    // A terminal is line-buffered already.
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+}
+
+} // namespace netlocus::scan
