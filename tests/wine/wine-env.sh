@@ -16,3 +16,35 @@ unset DISPLAY WAYLAND_DISPLAY
 wineStamp() {
     echo "$("$NETLOCUS_WINE" --version) $(stat -c %Y /usr/share/wine/wine.inf)"
 }
+
+# The directory of a prefix's server, where it listens on "socket": Debian's Wine names a
+# directory under /tmp in the prefix (other prefixes may share it), and the server's own
+# directory in there by the prefix's device and inode.
+serverDirectory() { # PREFIX
+    local shared
+    shared=$(cat "$1/wineserver" 2>/dev/null) || return 1
+    printf '/tmp/%s/server-%s-%x' "$shared" "$(stat -c %D "$1")" "$(stat -c %i "$1")"
+}
+
+# Removes what the ended server of PREFIX left under /tmp, and the shared directory once empty.
+removeServerDirectory() { # PREFIX
+    local directory
+    directory=$(serverDirectory "$1") || return 0
+    rm -rf "$directory"
+    rmdir "$(dirname "$directory")" 2>/dev/null || true
+}
+
+# Ends every Wine process of PREFIX (a copy that wine-run.sh made) and its server, and removes the
+# copy with what the server left under /tmp. The server ends its processes itself; any that
+# outlived a killed server are found by the prefix in their environment.
+endPrefix() { # PREFIX
+    local prefix=$1 pid
+    WINEPREFIX=$prefix "$NETLOCUS_WINESERVER" -k 2>/dev/null || true
+    WINEPREFIX=$prefix "$NETLOCUS_WINESERVER" -w 2>/dev/null || true
+    for pid in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null |
+        cut -d/ -f3); do
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    removeServerDirectory "$prefix"
+    rm -rf "$(dirname "$prefix")"
+}

@@ -45,11 +45,9 @@ WINEPREFIX="$work/prefix" unshare --net -- bash -c '
     exit 1
 }
 echo "$version" >"$work/prefix/.netlocus-wine-version"
-# The server's directory under /tmp, which Debian's Wine names in the prefix: each copy must get
-# its own, and this one has gone with its server.
-serverDir=$(cat "$work/prefix/wineserver" 2>/dev/null || true)
+# The copies name a server directory of their own.
+removeServerDirectory "$work/prefix"
 rm -f "$work/prefix/wineserver"
-case "$serverDir" in wine-??????) rm -rf "/tmp/$serverDir" ;; esac
 rm -rf "$template"
 mv "$work/prefix" "$template"
 echo "wine-prefix.sh: prepared $template ($version) in $((($(date +%s%N) - started) / 1000000)) ms"

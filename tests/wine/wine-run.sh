@@ -48,14 +48,8 @@ cleanup() {
     trap - EXIT INT TERM HUP
     [ -n "$program" ] && { kill -KILL "$program" 2>/dev/null || true; }
     if [ -n "$prefix" ]; then
-        # -k ends the server and every process of the prefix, -w waits until it has gone.
-        WINEPREFIX=$prefix "$NETLOCUS_WINESERVER" -k 2>/dev/null || true
-        WINEPREFIX=$prefix "$NETLOCUS_WINESERVER" -w 2>/dev/null || true
+        endPrefix "$prefix"
         [ -n "$server" ] && { wait "$server" 2>/dev/null || true; }
-        local serverDir
-        serverDir=$(cat "$prefix/wineserver" 2>/dev/null || true)
-        case "$serverDir" in wine-??????) rm -rf "/tmp/$serverDir" ;; esac
-        rm -rf "$(dirname "$prefix")"
     fi
     exit "$status"
 }
@@ -68,20 +62,16 @@ cp -al "$template" "$prefix"
 for registry in "$template"/*.reg; do
     cp --remove-destination "$registry" "$prefix/"
 done
-export WINEPREFIX=$prefix
+# ctest ends a test that overruns its TIMEOUT with SIGKILL to its process group, which no trap
+# sees; a watcher in a session of its own then ends what is left of Wine and removes the copy.
+setsid -f "$here/wine-watch.sh" $$ "$prefix" </dev/null >/dev/null 2>&1
 
 # The server, in this namespace, before any program of the prefix could start one elsewhere.
-"$NETLOCUS_WINESERVER" --foreground --persistent &
+# WINEPREFIX is given to the Wine processes only: endPrefix tells them by it.
+WINEPREFIX=$prefix "$NETLOCUS_WINESERVER" --foreground --persistent &
 server=$!
-# Debian's Wine names the server's directory under /tmp in the prefix; the server listens on a
-# socket there, named by the prefix's device and inode.
-serverSocket() {
-    local dir
-    dir=$(cat "$prefix/wineserver" 2>/dev/null) || return 1
-    printf '/tmp/%s/server-%s-%x/socket' "$dir" "$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")"
-}
 for ((tries = 3000; ; tries--)); do
-    socket=$(serverSocket) && [ -S "$socket" ] && break
+    directory=$(serverDirectory "$prefix") && [ -S "$directory/socket" ] && break
     kill -0 "$server" 2>/dev/null || fail "the wineserver did not start"
     [ "$tries" -gt 0 ] || fail "the wineserver did not open its socket within a minute"
     sleep 0.02
@@ -90,7 +80,7 @@ done
 # In the background, so that the traps run while it does; stdin stated, as a background command's
 # would be /dev/null otherwise. A signal on its own interrupts the wait below.
 trap 'kill -INT "$program" 2>/dev/null' INT
-"$NETLOCUS_WINE" "$@" <&0 &
+WINEPREFIX=$prefix "$NETLOCUS_WINE" "$@" <&0 &
 program=$!
 status=0
 while :; do
