@@ -111,14 +111,15 @@ def send_reply_bytes(sender, datagram):
 
 
 class Listener:
-    """A simulator in the device namespace that only reports what reaches its port 2198."""
+    """A simulator in a device namespace that reports what reaches its port 2198; by default it
+    only reports, otherwise it answers as `options` say."""
 
     REPORT = re.compile(r'received from=(\S+) to=(\S+) bytes=(\d+) text="(.*)"$')
 
-    def __init__(self):
+    def __init__(self, options=("--share-port", "--answer", "any", "--reply-to", "192.0.2.2:9"),
+                 namespace=None):
         self.process = subprocess.Popen(
-            in_device_namespace([DEVSIM, "--report", "--share-port", "--answer", "any",
-                                 "--reply-to", "192.0.2.2:9"]),
+            in_device_namespace([DEVSIM, "--report", *options], namespace),
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.lines = []
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -140,10 +141,11 @@ class Listener:
 
 
 class Scan:
-    """One netlocus-scan process, its standard output read as bytes line by line."""
+    """One netlocus-scan process, its standard output read as bytes line by line. `program` is
+    the command that starts it: the Linux program, or a Windows one under Wine."""
 
-    def __init__(self, *options):
-        self.process = subprocess.Popen([SCAN, *options], stdout=subprocess.PIPE,
+    def __init__(self, *options, program=(SCAN,)):
+        self.process = subprocess.Popen([*program, *options], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         self.lines = []
         self.stderr = b""
@@ -177,6 +179,8 @@ class Scan:
 
 
 class ScanTestCase(unittest.TestCase):
+    program = (SCAN,)
+
     def setUp(self):
         self.listener = Listener()
         self.addCleanup(self.listener.end)
@@ -185,7 +189,7 @@ class ScanTestCase(unittest.TestCase):
         """Starts a scan and returns once both probes have reached the device side, so that the
         endpoint is open and every reply sent from now on is received."""
         before = len(self.listener.received())
-        scan = Scan(*options)
+        scan = Scan(*options, program=self.program)
         self.addCleanup(scan.kill_if_running)
         wait_until(lambda: len(self.listener.received()) >= before + 2 or
                    scan.process.poll() is not None,

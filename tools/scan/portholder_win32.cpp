@@ -1,13 +1,11 @@
 #include "portholder.h"
 #include "scanoutput.h"
+#include "socketplatform.h" // Winsock's headers, which must come before the others of Windows
 
-#include <vector>
-// winsock2.h before windows.h, and iphlpapi.h after both.
 #include <iphlpapi.h>
 #include <tlhelp32.h>
+#include <vector>
 #include <windows.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 namespace netlocus::scan {
 

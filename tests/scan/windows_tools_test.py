@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""netlocus-scan.exe and netlocus-devsim.exe under Wine, against the Linux programs, in the private
+test network: the probes and the lines and JSON for the shared table of replies, as the Linux scan
+gives them; Ctrl+C; the port held; the end at the time-out while flooded; the probes on every
+interface of two LANs; and the Windows simulator answering the Linux scan.
+
+Run inside tests/netns/netns-run.sh (topology lan; Interfaces alone with two-lans). Each Windows
+program starts with "$NETLOCUS_WINE_RUN PROGRAM.exe ARG..." (tests/wine/wine-run.sh: a prefix and
+a Wine server of its own inside this network); NETLOCUS_SCAN_EXE and NETLOCUS_DEVSIM_EXE name the
+Windows programs, NETLOCUS_SCAN and NETLOCUS_DEVSIM the Linux ones, NETLOCUS_REPLY_TABLE the table.
+Every Wine start costs a second or two, so each test here starts few and checks much of each.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scan_test as linux  # noqa: E402  the Linux scan's test: its helpers and cases
+
+WINE_RUN = os.environ.get("NETLOCUS_WINE_RUN", "")
+SCAN_EXE = (WINE_RUN, os.environ.get("NETLOCUS_SCAN_EXE", ""))
+DEVSIM_EXE = (WINE_RUN, os.environ.get("NETLOCUS_DEVSIM_EXE", ""))
+BOUND = linux.BOUND
+# What Windows' console handler ends a program with on Ctrl+C, and so netlocus-scan.exe when
+# Ctrl+C interrupts a search with a time-out; Wine passes the low 8 bits on as the exit status.
+STATUS_CONTROL_C_EXIT = 0xC000013A
+INTERRUPTED = STATUS_CONTROL_C_EXIT & 0xFF
+
+
+class Probes(linux.Probes):
+    """Both probes exact from port 2198; Ctrl+C without a time-out ends it normally, 1 for none."""
+    program = SCAN_EXE
+
+
+class Labels(linux.Labels):
+    """The shared table in both forms, and an 8 KB reply: what the Linux scan prints, byte for
+    byte (LF line ends, UTF-8), with Ctrl+C as the normal end."""
+    program = SCAN_EXE
+
+
+class Stop(linux.ScanTestCase):
+    program = SCAN_EXE
+
+    def test_ctrl_c_interrupts_a_search_with_a_time_out(self):
+        scan = self.start("--timeout", "600")
+        linux.send_reply("192.0.2.3", "Here I am\\nKNX 1")
+        scan.wait_for_lines(1)
+        scan.process.send_signal(signal.SIGINT)  # Wine hands it over as CTRL_C_EVENT
+        self.assertEqual(scan.finish(), INTERRUPTED, scan.stderr)
+        self.assertEqual(scan.lines, [b"192.0.2.3 [KNX Hubline Server 1]\n"])
+        self.assertEqual(scan.stderr, b"")
+
+    def test_a_flood_does_not_hold_up_the_end_at_the_time_out(self):
+        scan = self.start("--timeout", "2")
+        began = time.monotonic()
+        # As fast as the device side can send, for far longer than the search lasts.
+        flood = subprocess.Popen(linux.in_device_namespace(
+            [linux.DEVSIM, "--flood", f"{linux.HOST_IPV4}:2198", "--count", "100000000",
+             "--reply-text", "Here I am\\nKNX flood"]),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(flood.wait)
+        self.addCleanup(flood.terminate)
+        linux.wait_until(lambda: scan.lines or scan.process.poll() is not None,
+                         "the first flooded reply")
+        self.assertEqual(scan.finish(), 0, scan.stderr)
+        ended = time.monotonic() - began
+        self.assertIsNone(flood.poll(), "the flood lasted beyond the search")
+        self.assertLess(ended, BOUND, "it ended at its time-out, not at the flood's end")
+        self.assertEqual(set(scan.lines), {b"192.0.2.3 [KNX Hubline Server flood]\n"})
+
+    def test_port_held_is_3_and_says_so(self):
+        holder = subprocess.Popen(
+            ["/usr/bin/python3", "-c", "import socket, sys, time\n"
+             "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+             "s.bind(('0.0.0.0', 2198)); print('bound', flush=True); time.sleep(600)"],
+            stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline(), "bound\n")
+        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=BOUND)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        # Wine's UDP tables name no owner (every pid is 0), so the holder stays unnamed here; the
+        # naming from the table is tested in scan_core_test.
+        self.assertEqual(result.stderr, b"netlocus-scan: UDP port 2198 is in use by another "
+                                        b"program; close it and try again\n")
+        self.assertEqual(len(self.listener.received()), 0, "no probe without the port")
+
+
+class WindowsDevsim(unittest.TestCase):
+    def test_it_answers_the_linux_scan_and_ends_on_ctrl_c(self):
+        device = subprocess.Popen([*DEVSIM_EXE, "--report", "--kind", "voice", "--detail",
+                                   "Wine"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        lines = []
+        reader = threading.Thread(target=lambda: lines.extend(device.stdout), daemon=True)
+        reader.start()
+        self.addCleanup(device.stderr.close)
+        self.addCleanup(device.stdout.close)
+        self.addCleanup(device.wait, timeout=BOUND)
+        self.addCleanup(lambda: device.poll() is None and device.terminate())
+        linux.wait_until(lambda: lines or device.poll() is not None, "netlocus-devsim.exe")
+        self.assertEqual(lines[0], b"listening on 0.0.0.0:2198 [::]:2198\n")
+
+        # The Linux scan searches from the device side, where the Windows simulator is a device.
+        scan = subprocess.run(linux.in_device_namespace([linux.SCAN, "--timeout", "2", "--json"]),
+                              capture_output=True, timeout=BOUND)
+        self.assertEqual(scan.returncode, 0, scan.stderr)
+        records = [linux.json.loads(line) for line in scan.stdout.splitlines()]
+        self.assertEqual([(r["address"], r["label"]) for r in records],
+                         [(linux.HOST_IPV4, f"{linux.HOST_IPV4} [Orvel-Speakline Wine]")])
+
+        device.send_signal(signal.SIGINT)
+        self.assertEqual(device.wait(timeout=BOUND), 0, device.stderr.read())
+        reader.join(timeout=BOUND)
+        device_ipv4 = os.environ["NETLOCUS_TEST_DEVICE_IPV4"]
+        self.assertEqual(lines[1:], [
+            f'received from={device_ipv4}:2198 to=255.255.255.255 bytes=15 '
+            f'text="Searching {probe}\\n"\n'.encode() for probe in ("olts", "osls")])
+
+
+class Interfaces(unittest.TestCase):
+    """Run in the two-lans topology: on each LAN one simulator that reports what reaches it and
+    answers it."""
+
+    def setUp(self):
+        self.devices = {}
+        for suffix in ("", "2"):
+            interface = os.environ[f"NETLOCUS_TEST_HOST{suffix}_INTERFACE"]
+            address = os.environ[f"NETLOCUS_TEST_DEVICE{suffix}_IPV4"]
+            device = linux.Listener(("--detail", interface, "--bind", address),
+                                    os.environ[f"NETLOCUS_TEST_NETNS_DEVICE{suffix}"])
+            self.addCleanup(device.end)
+            self.devices[interface] = (os.environ[f"NETLOCUS_TEST_HOST{suffix}_IPV4"], address,
+                                       device)
+
+    def scan(self, *options):
+        result = subprocess.run([*SCAN_EXE, "--timeout", "2", *options], capture_output=True,
+                                timeout=BOUND)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return sorted(result.stdout.decode().splitlines())
+
+    def test_both_probes_leave_every_interface_and_each_network_answers(self):
+        self.assertEqual(self.scan(), sorted(f"{address} [KNX Hubline Server {interface}]"
+                                             for interface, (_, address, _) in
+                                             self.devices.items()))
+        for interface, (host, _, device) in self.devices.items():
+            with self.subTest(interface=interface):
+                self.assertEqual(device.received(), [
+                    (f"{host}:2198", "255.255.255.255", "15", r"Searching olts\n"),
+                    (f"{host}:2198", "255.255.255.255", "15", r"Searching osls\n")])
+
+    def test_interface_names_the_network_to_search(self):
+        first, second = self.devices
+        self.assertEqual(self.scan("--interface", second),
+                         [f"{self.devices[second][1]} [KNX Hubline Server {second}]"])
+        self.assertEqual(self.devices[first][2].received(), [], "nothing left by the other")
+
+
+if __name__ == "__main__":
+    linux.refuse_outside_test_network()
+    unittest.main(verbosity=2)
