@@ -7,6 +7,13 @@
 #include <system_error>
 
 #ifdef _WIN32
+// The Windows headers' min() and max() macros would break std::min and std::max.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
@@ -47,6 +54,8 @@ inline constexpr int familyNotSupported = WSAEAFNOSUPPORT;
 inline constexpr int addressInUse = WSAEADDRINUSE;
 inline constexpr int networkUnreachable = WSAENETUNREACH;
 inline constexpr int noSuchDevice = ERROR_DEV_NOT_EXIST;
+inline constexpr int notConnected = WSAENOTCONN;
+inline constexpr int invalidArgument = WSAEINVAL;
 #else
 inline constexpr int wouldBlock = EWOULDBLOCK;
 inline constexpr int interrupted = EINTR;
@@ -55,6 +64,8 @@ inline constexpr int familyNotSupported = EAFNOSUPPORT;
 inline constexpr int addressInUse = EADDRINUSE;
 inline constexpr int networkUnreachable = ENETUNREACH;
 inline constexpr int noSuchDevice = ENODEV;
+inline constexpr int notConnected = ENOTCONN;
+inline constexpr int invalidArgument = EINVAL;
 #endif
 
 // True for the errors that only say "nothing is waiting now".
@@ -82,6 +93,17 @@ inline int lastSocketError() {
 }
 inline void setLastSocketError(int error) {
     errno = error;
+}
+#endif
+
+// Makes the system's sockets ready for this process before its first socket: WSAStartup() on
+// Windows, once, and never undone, since a receiving thread may still close its socket while the
+// process ends. False, with lastSocketError() set, when the system cannot offer sockets.
+#ifdef _WIN32
+bool prepareSockets();
+#else
+inline bool prepareSockets() {
+    return true;
 }
 #endif
 

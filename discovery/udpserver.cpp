@@ -233,7 +233,8 @@ void TIdUDPServer::closeSockets() {
 void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
                              std::string_view address) {
     if (m_sendingSocket == nullptr)
-        throw EIdSocketError(ENOTCONN, "cannot send from the closed discovery endpoint");
+        throw EIdSocketError(socketerror::notConnected,
+                             "cannot send from the closed discovery endpoint");
     const std::vector<std::uint8_t> datagram = encodeWireText(text);
 
     sockaddr_in to{};
@@ -241,7 +242,8 @@ void TIdUDPServer::Broadcast(std::u16string_view text, std::uint16_t port,
     to.sin_port = htons(port);
     const std::string host = address.empty() ? "255.255.255.255" : std::string(address);
     if (::inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1)
-        throw EIdSocketError(EINVAL, "cannot send to " + host + ", which is not an IPv4 address");
+        throw EIdSocketError(socketerror::invalidArgument,
+                             "cannot send to " + host + ", which is not an IPv4 address");
     const std::string destination = host + ":" + std::to_string(port);
 
     withBroadcastPermission(destination, [&] {
@@ -263,7 +265,8 @@ void TIdUDPServer::BroadcastThrough(std::u16string_view text, std::uint16_t port
         return;
     }
     if (m_sendingSocket == nullptr)
-        throw EIdSocketError(ENOTCONN, "cannot send from the closed discovery endpoint");
+        throw EIdSocketError(socketerror::notConnected,
+                             "cannot send from the closed discovery endpoint");
     const std::vector<std::uint8_t> datagram = encodeWireText(text);
     const sockaddr_in to = limitedBroadcast(port);
     const std::string destination = "255.255.255.255:" + std::to_string(port);

@@ -3,10 +3,10 @@
 #include "flooder.h"
 #include "options.h"
 #include "responder.h"
+#include "socketplatform.h"
 #include "stopsignal.h"
 
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 namespace {
@@ -31,7 +31,8 @@ int sendFlood(const netlocus::devsim::Options& options) {
     if (result.failed == 0)
         return 0;
     std::fprintf(stderr, "netlocus-devsim: %llu sends failed, the first with: %s\n",
-                 static_cast<unsigned long long>(result.failed), std::strerror(result.firstError));
+                 static_cast<unsigned long long>(result.failed),
+                 netlocus::socketErrorCategory().message(result.firstError).c_str());
     return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "netaddress.h"
 
-#include <arpa/inet.h>
 #include <charconv>
 #include <cstring>
 

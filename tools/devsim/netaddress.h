@@ -2,12 +2,12 @@
 // "192.0.2.3", "192.0.2.3:2198", "2001:db8::3", "[2001:db8::3]:2198".
 #pragma once
 
+#include "socketplatform.h"
+
 #include <cstdint>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
 
 namespace netlocus::devsim {
 

@@ -57,7 +57,7 @@ std::string Responder::listeningText() const {
 }
 
 void Responder::run(const StopSignal& stop) {
-    std::vector<SocketWait> waitSet;
+    std::vector<WaitEntry> waitSet;
     for (const UdpSocket& socket : m_sockets)
         waitSet.push_back({socket.descriptor(), POLLIN, 0});
 
@@ -70,9 +70,9 @@ void Responder::run(const StopSignal& stop) {
             limit = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::max(Clock::duration::zero(), m_pending.front().due - Clock::now()));
         // Once enough datagrams are answered, only the replies still due are waited for.
-        const std::span<SocketWait> watched =
-            finished ? std::span<SocketWait>() : std::span<SocketWait>(waitSet);
-        for (SocketWait& entry : watched)
+        const std::span<WaitEntry> watched =
+            finished ? std::span<WaitEntry>() : std::span<WaitEntry>(waitSet);
+        for (WaitEntry& entry : watched)
             entry.revents = 0;
         const int ready = stop.wait(watched, limit);
         if (stop.requested())
@@ -159,7 +159,7 @@ void Responder::sendDue() {
     auto end = m_pending.begin();
     for (; end != m_pending.end() && end->due <= now; ++end) {
         if (end->socket->sendFrom(m_reply, end->to, end->source) < 0) {
-            const std::error_code error(errno, std::generic_category());
+            const std::error_code error(lastSocketError(), socketErrorCategory());
             std::fprintf(stderr, "netlocus-devsim: cannot reply to %s: %s\n",
                          end->to.text().c_str(), error.message().c_str());
         }

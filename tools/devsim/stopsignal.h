@@ -4,23 +4,13 @@
 // check and the wait.
 #pragma once
 
+#include "socketplatform.h"
+
 #include <chrono>
 #include <optional>
 #include <span>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <poll.h>
-#endif
-
 namespace netlocus::devsim {
-
-#ifdef _WIN32
-using SocketWait = WSAPOLLFD;
-#else
-using SocketWait = pollfd;
-#endif
 
 class StopSignal {
 public:
@@ -34,7 +24,7 @@ public:
     // Waits until one of `sockets` is readable (each entry's revents tells), a stop is requested
     // or `limit` has passed (none: no limit); returns how many sockets are readable. Throws
     // std::system_error when the system cannot wait.
-    int wait(std::span<SocketWait> sockets, std::optional<std::chrono::nanoseconds> limit) const;
+    int wait(std::span<WaitEntry> sockets, std::optional<std::chrono::nanoseconds> limit) const;
 };
 
 } // namespace netlocus::devsim

@@ -39,7 +39,7 @@ bool StopSignal::requested() const {
     return stopRequested != 0;
 }
 
-int StopSignal::wait(std::span<SocketWait> sockets,
+int StopSignal::wait(std::span<WaitEntry> sockets,
                      std::optional<std::chrono::nanoseconds> limit) const {
     timespec timeout{};
     if (limit) {

@@ -53,10 +53,10 @@ bool StopSignal::requested() const {
     return consoleStop->requested;
 }
 
-int StopSignal::wait(std::span<SocketWait> sockets,
+int StopSignal::wait(std::span<WaitEntry> sockets,
                      std::optional<std::chrono::nanoseconds> limit) const {
     // WSAPoll() waits on sockets only; the wake signal is one, the last in the list.
-    std::vector<SocketWait> waits(sockets.begin(), sockets.end());
+    std::vector<WaitEntry> waits(sockets.begin(), sockets.end());
     waits.push_back({consoleStop->wake.handle(), POLLIN, 0});
     const INT timeout =
         limit ? static_cast<INT>(std::min<long long>(

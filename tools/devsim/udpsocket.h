@@ -4,6 +4,7 @@
 #pragma once
 
 #include "netaddress.h"
+#include "socketplatform.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,18 +25,20 @@ public:
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
-    int descriptor() const { return m_descriptor; }
+    SocketHandle descriptor() const { return m_descriptor; }
     int family() const { return m_family; }
     void bind(const NetAddress& address);
     void setOption(int level, int name, int value, const char* what);
 
     // Sends one datagram to `to`, from the local address `source` when one is given; the length
-    // sent, or -1 with errno.
+    // sent, or -1 with lastSocketError().
     long sendFrom(std::span<const std::uint8_t> datagram, const NetAddress& to,
                   const NetAddress* source) const;
 
     struct Received {
-        std::size_t length = 0; // the datagram's real length, even when it did not fit
+        // The datagram's real length, even when it did not fit; Windows tells only that it did
+        // not, and then it is the buffer's size.
+        std::size_t length = 0;
         NetAddress from;
         std::optional<NetAddress> to; // the destination address, where the system reports it
     };
@@ -44,10 +47,10 @@ public:
     void enableDestinationReport();
 
 private:
-    explicit UdpSocket(int family, int descriptor);
+    explicit UdpSocket(int family, SocketHandle descriptor);
 
     int m_family;
-    int m_descriptor;
+    SocketHandle m_descriptor;
 };
 
 } // namespace netlocus::devsim
