@@ -60,8 +60,8 @@ class Stop(linux.ScanTestCase):
         began = time.monotonic()
         # As fast as the device side can send, for far longer than the search lasts.
         flood = subprocess.Popen(linux.in_device_namespace(
-            [linux.DEVSIM, "--flood", f"{linux.HOST_IPV4}:2198", "--count", "100000000",
-             "--reply-text", "Here I am\\nKNX flood"]),
+            [linux.DEVSIM, "--flood", f"{linux.HOST_IPV4}:2198", "--bind", "192.0.2.3",
+             "--count", "100000000", "--reply-text", "Here I am\\nKNX flood"]),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(flood.wait)
         self.addCleanup(flood.terminate)

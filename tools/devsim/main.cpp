@@ -1,5 +1,6 @@
 // netlocus-devsim: simulated discovery devices for tests, benchmarks, demonstrations and for
 // people who build devices. See usageText() in options.cpp.
+#include "console.h"
 #include "flooder.h"
 #include "options.h"
 #include "responder.h"
@@ -39,6 +40,7 @@ int sendFlood(const netlocus::devsim::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    netlocus::tools::prepareStandardOutput();
     try {
         const netlocus::devsim::Options options = netlocus::devsim::parseOptions(argc, argv);
         if (options.help) {

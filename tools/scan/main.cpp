@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     using namespace netlocus::scan;
-    prepareStandardOutput();
+    netlocus::tools::prepareStandardOutput();
     try {
         const ScanOptions options = parseScanOptions(argc, argv, interfaceExists);
         if (options.help) {

@@ -1,7 +1,7 @@
 #include "scanoutput.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace netlocus::scan {
 
@@ -106,15 +106,17 @@ std::string jsonString(std::u16string_view text) {
 
 std::string rfc3339UtcText(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
-    const auto milliseconds = floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(
-        milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    // The civil calendar of the standard library, so no system call differs between systems.
+    const auto milliseconds = floor<std::chrono::milliseconds>(time);
+    const auto day = floor<days>(milliseconds);
+    const year_month_day date{day};
+    const hh_mm_ss clock{milliseconds - day};
     char text[96]; // room for any int in every field, as the compiler checks
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(milliseconds - static_cast<long long>(seconds) * 1000));
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
     return text;
 }
 

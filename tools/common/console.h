@@ -1,11 +1,11 @@
-// Standard output as the results need it, set up once at the start of main().
+// Standard output as the tools' results need it, set up once at the start of main().
 #pragma once
 
-namespace netlocus::scan {
+namespace netlocus::tools {
 
 // Lines reach a pipe or a file as they are printed, and every byte is written as it is: UTF-8
 // and LF line ends, the same bytes as on any other system. On Windows the console also shows
 // that UTF-8 as text (console output code page CP_UTF8).
 void prepareStandardOutput();
 
-} // namespace netlocus::scan
+} // namespace netlocus::tools

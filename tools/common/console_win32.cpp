@@ -5,11 +5,11 @@
 #include <io.h>
 #include <windows.h>
 
-namespace netlocus::scan {
+namespace netlocus::tools {
 
 void prepareStandardOutput() {
-    // Binary mode: JSON Lines end with LF alone, in a pipe and a file as on any other system, and
-    // the console starts a new line at LF all the same.
+    // Binary mode: lines end with LF alone (JSON Lines, the simulator's reports), in a pipe and a
+    // file as on any other system, and the console starts a new line at LF all the same.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // Fails harmlessly when there is no console (output to a pipe or a file).
@@ -20,4 +20,4 @@ void prepareStandardOutput() {
     std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus::tools

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace netlocus::scan {
+namespace netlocus::tools {
 
 void prepareStandardOutput() {
     // A terminal is line-buffered already.
@@ -11,4 +11,4 @@ void prepareStandardOutput() {
         std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus::tools
