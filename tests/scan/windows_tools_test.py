@@ -124,6 +124,33 @@ class WindowsDevsim(unittest.TestCase):
             f'text="Searching {probe}\\n"\n'.encode() for probe in ("olts", "osls")])
 
 
+    def test_it_floods_from_windows(self):
+        device = os.environ["NETLOCUS_TEST_DEVICE_IPV4"]
+        listener = linux.Listener(("--port", "2199"))
+        self.addCleanup(listener.end)
+        result = subprocess.run([*DEVSIM_EXE, "--flood", f"{device}:2199", "--count", "3",
+                                 "--reply-text", "Here I am\\nKNX \\xc3\\xa9"],
+                                capture_output=True, timeout=BOUND)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout.decode(),
+                         rf"^sent 3 datagrams \(48 bytes\) to {device}:2199 in .*, 0 failed\n$")
+        linux.wait_until(lambda: len(listener.received()) == 3, lambda: listener.lines)
+        received = listener.received()
+        self.assertEqual(len({sender for sender, *_ in received}), 1, "all from one socket")
+        self.assertEqual([(sender.rsplit(":", 1)[0], *rest) for sender, *rest in received],
+                         [(linux.HOST_IPV4, device, "16", r"Here I am\nKNX \xc3\xa9")] * 3)
+
+
+class NoNetwork(unittest.TestCase):
+    """Run in the loopback topology: only the loopback interface is there."""
+
+    def test_no_network_is_3_and_says_so(self):
+        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=BOUND)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        self.assertRegex(result.stderr.decode(), r"^netlocus-scan: no network to search: [^\r]*\n$")
+
+
 class Interfaces(unittest.TestCase):
     """Run in the two-lans topology: on each LAN one simulator that reports what reaches it and
     answers it."""
