@@ -138,7 +138,7 @@ class WindowsDevsim(unittest.TestCase):
         received = listener.received()
         self.assertEqual(len({sender for sender, *_ in received}), 1, "all from one socket")
         self.assertEqual([(sender.rsplit(":", 1)[0], *rest) for sender, *rest in received],
-                         [(linux.HOST_IPV4, device, "16", r"Here I am\nKNX \xc3\xa9")] * 3)
+                         [(linux.HOST_IPV4, device, "16", r"Here I am\nKNX \xC3\xA9")] * 3)
 
 
 class NoNetwork(unittest.TestCase):
