@@ -7,6 +7,7 @@
 #include "scanoutput.h"
 #include "scanrecord.h"
 #include "scanrun.h"
+#include "socketapi.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -171,6 +172,23 @@ TEST(PortHolder, HoldersInATableOfSocketsWithOwners) {
     EXPECT_EQ(holderText(holdersInTable(2198, std::vector<UdpTableRow>{{2198, 0}, {2198, 31}}, 31,
                                         nameOf)),
               "another program");
+}
+
+// The system's own tables, asked about this very process: its name, and its socket left out of
+// the holders of the socket's port.
+TEST(PortHolder, ThisProcessInTheSystemsTables) {
+    EXPECT_EQ(processName(thisProcessId()), NETLOCUS_TEST_PROCESS_NAME);
+    SocketApi& sockets = systemSocketApi();
+    const SocketHandle socket = sockets.create(AF_INET);
+    ASSERT_NE(socket, invalidSocket);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(sockets.bind(socket, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    EXPECT_EQ(holderText(udpPortHolders(ntohs(address.sin_port))), "another program");
+    sockets.close(socket);
 }
 
 TEST(ScanRun, PollTimeoutRoundsUpAndNeverGoesNegative) {

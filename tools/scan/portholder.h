@@ -22,6 +22,13 @@ struct PortHolder {
 // when the system shows none.
 std::vector<PortHolder> udpPortHolders(std::uint16_t port);
 
+// This process's id, as the system's process tables give it.
+int thisProcessId();
+
+// The command name of a running process ("python3"; on Windows its program file, "python.exe"),
+// without control characters; empty when the system does not tell.
+std::string processName(int pid);
+
 // One socket of a system table of UDP sockets: its local port and its owner; pid 0 where the
 // system does not tell.
 struct UdpTableRow {

@@ -66,9 +66,17 @@ std::string commandName(const std::filesystem::path& processDirectory) {
 
 } // namespace
 
+int thisProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+std::string processName(int pid) {
+    return commandName(std::filesystem::path("/proc") / std::to_string(pid));
+}
+
 std::vector<PortHolder> udpPortHolders(std::uint16_t port) {
     const std::string procRoot = "/proc";
-    const int self = static_cast<int>(::getpid());
+    const int self = thisProcessId();
     std::set<std::string> inodes;
     collectSocketInodes(procRoot + "/net/udp", port, inodes);
     collectSocketInodes(procRoot + "/net/udp6", port, inodes);

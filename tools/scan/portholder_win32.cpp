@@ -61,19 +61,23 @@ std::wstring programFileName(DWORD pid) {
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
+} // namespace
+
+int thisProcessId() {
+    return static_cast<int>(::GetCurrentProcessId());
+}
+
 std::string processName(int pid) {
     const std::wstring name = programFileName(static_cast<DWORD>(pid));
     // wchar_t is UTF-16 on Windows.
     return terminalSafeText(std::u16string(name.begin(), name.end()));
 }
 
-} // namespace
-
 std::vector<PortHolder> udpPortHolders(std::uint16_t port) {
     std::vector<UdpTableRow> rows;
     appendTable<MIB_UDPTABLE_OWNER_PID>(AF_INET, rows);
     appendTable<MIB_UDP6TABLE_OWNER_PID>(AF_INET6, rows);
-    return holdersInTable(port, rows, static_cast<int>(::GetCurrentProcessId()), processName);
+    return holdersInTable(port, rows, thisProcessId(), processName);
 }
 
 } // namespace netlocus::scan
