@@ -148,6 +148,15 @@ class NoNetwork(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertRegex(result.stderr.decode(), r"^netlocus-scan: no network to search: [^\r]*\n$")
 
+    def test_the_command_line_is_read_as_utf_8(self):
+        # The interface names that Windows shows may be any text; argv, in the ANSI code page,
+        # could not carry them.
+        result = subprocess.run([*SCAN_EXE, "--interface", "réseau-ü"], capture_output=True,
+                                timeout=BOUND)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(), "netlocus-scan: --interface: this system has no "
+                         "network interface named 'réseau-ü'\nTry 'netlocus-scan --help'.\n")
+
 
 class Interfaces(unittest.TestCase):
     """Run in the two-lans topology: on each LAN one simulator that reports what reaches it and

@@ -1,5 +1,6 @@
 // netlocus-devsim: simulated discovery devices for tests, benchmarks, demonstrations and for
 // people who build devices. See usageText() in options.cpp.
+#include "arguments.h"
 #include "console.h"
 #include "flooder.h"
 #include "options.h"
@@ -41,8 +42,10 @@ int sendFlood(const netlocus::devsim::Options& options) {
 
 int main(int argc, char** argv) {
     netlocus::tools::prepareStandardOutput();
+    const netlocus::tools::Arguments arguments(argc, argv);
     try {
-        const netlocus::devsim::Options options = netlocus::devsim::parseOptions(argc, argv);
+        const netlocus::devsim::Options options =
+            netlocus::devsim::parseOptions(arguments.count(), arguments.values());
         if (options.help) {
             std::fputs(netlocus::devsim::usageText().c_str(), stdout);
             return 0;

@@ -1,5 +1,6 @@
 // netlocus-scan: searches for the devices from a terminal or a script. See scanUsageText() in
 // scanoptions.cpp.
+#include "arguments.h"
 #include "console.h"
 #include "interfaces.h"
 #include "scanoptions.h"
@@ -11,8 +12,10 @@
 int main(int argc, char** argv) {
     using namespace netlocus::scan;
     netlocus::tools::prepareStandardOutput();
+    const netlocus::tools::Arguments arguments(argc, argv);
     try {
-        const ScanOptions options = parseScanOptions(argc, argv, interfaceExists);
+        const ScanOptions options =
+            parseScanOptions(arguments.count(), arguments.values(), interfaceExists);
         if (options.help) {
             std::fputs(scanUsageText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : exitSearchFailed;

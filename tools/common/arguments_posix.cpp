@@ -1,0 +1,8 @@
+#include "arguments.h"
+
+namespace netlocus::tools {
+
+Arguments::Arguments(int argc, char** argv)
+    : m_pointers(argv, argv + argc) {}
+
+} // namespace netlocus::tools
