@@ -133,6 +133,27 @@ TEST_F(SocketLayerTest, AHeldPortFailsTheOpenWithTheSystemsTextAndLeavesNothingB
     }
 }
 
+// Not even a socket that asks for address reuse can bind the port while the endpoint has it.
+TEST_F(SocketLayerTest, AnotherProgramCannotTakeTheOpenPortAway) {
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family);
+        devsim::UdpSocket thief(family);
+        thief.setOption(SOL_SOCKET, SO_REUSEADDR, 1, "cannot ask for address reuse");
+        try {
+            thief.bind(devsim::NetAddress::any(family, discoveryPort));
+            ADD_FAILURE() << "the port was taken";
+        } catch (const std::system_error& failure) {
+            EXPECT_TRUE(socketerror::isPortTaken(failure.code().value())) << failure.what();
+        }
+    }
+    const TestSocket device(hostIPv4, 40005);
+    device.sendTo(hostIPv4, discoveryPort, "still here");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    EXPECT_EQ(harness.events().front().kind, Kind::Read);
+}
+
 TEST_F(SocketLayerTest, ClosingWhileFloodedEndsWithEveryHandOverRunAndNothingAfter) {
     auto harness = std::make_unique<EndpointHarness>();
     harness->endpoint().SetActive(true);
