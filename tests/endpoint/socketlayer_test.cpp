@@ -133,6 +133,27 @@ TEST_F(SocketLayerTest, AHeldPortFailsTheOpenWithTheSystemsTextAndLeavesNothingB
     }
 }
 
+// The endpoint's own refusals carry this system's error numbers, so that they read as its texts.
+TEST_F(SocketLayerTest, RefusedSendsNameTheSystemsErrors) {
+    EndpointHarness harness;
+    try {
+        harness.endpoint().Broadcast(knxServerProbe, discoveryPort);
+        ADD_FAILURE() << "the closed endpoint sent";
+    } catch (const EIdSocketError& failure) {
+        EXPECT_EQ(failure.LastError(), socketerror::notConnected);
+        expectReadableText(failure.what(), "cannot send from the closed discovery endpoint");
+    }
+    harness.endpoint().SetActive(true);
+    try {
+        harness.endpoint().Broadcast(knxServerProbe, discoveryPort, "host.example");
+        ADD_FAILURE() << "sent to a name";
+    } catch (const EIdSocketError& failure) {
+        EXPECT_EQ(failure.LastError(), socketerror::invalidArgument);
+        expectReadableText(failure.what(),
+                           "cannot send to host.example, which is not an IPv4 address");
+    }
+}
+
 // Not even a socket that asks for address reuse can bind the port while the endpoint has it.
 TEST_F(SocketLayerTest, AnotherProgramCannotTakeTheOpenPortAway) {
     EndpointHarness harness;
