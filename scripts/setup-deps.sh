@@ -17,6 +17,10 @@ packages=(
     # packaging
     dpkg-dev fakeroot file desktop-file-utils appstream lintian librsvg2-bin man-db
     libglib2.0-bin  # gio, which starts the installed program from its launcher
+    # the Windows build: the cross compiler, GoogleTest's sources, Wine for its tests (wine64
+    # alone: a console program needs none of the packages it recommends), and the release zip
+    # with the manuals as text
+    g++-mingw-w64-x86-64-posix googletest wine64 zip groff-base bsdextrautils
 )
 
 missing=()

@@ -18,11 +18,11 @@ wineStamp() {
 }
 
 # The directory of a prefix's server, where it listens on "socket": Debian's Wine names a
-# directory under /tmp in the prefix (other prefixes may share it), and the server's own
-# directory in there by the prefix's device and inode.
+# directory under /tmp in the prefix (other prefixes may share it), Wine's own sources use
+# /tmp/.wine-UID; the server's own directory in there is named by the prefix's device and inode.
 serverDirectory() { # PREFIX
     local shared
-    shared=$(cat "$1/wineserver" 2>/dev/null) || return 1
+    shared=$(cat "$1/wineserver" 2>/dev/null) || shared=".wine-$(id -u)"
     printf '/tmp/%s/server-%s-%x' "$shared" "$(stat -c %D "$1")" "$(stat -c %i "$1")"
 }
 

@@ -11,9 +11,16 @@
 #
 # The prefix is a copy of NETLOCUS_WINE_TEMPLATE (made by wine-prefix.sh): Wine's files as hard
 # links, which no Wine process writes to, and the registry, which Wine rewrites, as real copies.
-# Standard input, output and error are the program's, and so is the exit status. SIGINT reaches the
-# program as the console's Ctrl+C (CTRL_C_EVENT, to its SetConsoleCtrlHandler handlers); SIGTERM
-# and SIGHUP end it and the server. The environment passes through to the program.
+# Standard input, output and error are the program's (a Windows program writes CRLF line ends to
+# them in text mode), and so is the exit status. The environment passes through to the program.
+#
+# SIGINT is handed on to the program, where Wine turns it into the console's Ctrl+C: a
+# CTRL_C_EVENT to its SetConsoleCtrlHandler handlers, on a thread of its own, as Windows does. (Wine
+# 8 ends a program without a handler with status 0, where Windows gives STATUS_CONTROL_C_EXIT.)
+# A background job of a non-interactive shell starts with SIGINT ignored, which this script then
+# cannot trap: start it from a program (Python's subprocess, for one) to send it Ctrl+C.
+# SIGTERM and SIGHUP end the program and the server; after a SIGKILL (ctest's end of a test that
+# overruns its TIMEOUT) wine-watch.sh does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
