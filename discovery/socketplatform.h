@@ -68,6 +68,16 @@ inline constexpr int notConnected = ENOTCONN;
 inline constexpr int invalidArgument = EINVAL;
 #endif
 
+// True for the errors of a bind that say another socket has the port: on Windows also
+// WSAEACCES, which a port claimed with SO_EXCLUSIVEADDRUSE (or reserved by the system) gives.
+inline bool isPortTaken(int error) {
+#ifdef _WIN32
+    return error == WSAEADDRINUSE || error == WSAEACCES;
+#else
+    return error == EADDRINUSE;
+#endif
+}
+
 // True for the errors that only say "nothing is waiting now".
 inline bool isNothingWaiting(int error) {
 #ifdef _WIN32

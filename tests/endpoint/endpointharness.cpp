@@ -2,7 +2,9 @@
 
 #include "search.h"
 
+#ifndef _WIN32
 #include <filesystem>
+#endif
 
 namespace netlocus::test {
 
@@ -59,6 +61,7 @@ bool EndpointHarness::waitForEvents(std::size_t count, std::chrono::milliseconds
     return m_loop.runUntil([&] { return m_events.size() >= count; }, ceiling);
 }
 
+#ifndef _WIN32
 namespace {
 
 std::size_t entriesIn(const char* directory) {
@@ -77,5 +80,6 @@ std::size_t threadCount() {
 std::size_t descriptorCount() {
     return entriesIn("/proc/self/fd");
 }
+#endif
 
 } // namespace netlocus::test

@@ -56,9 +56,11 @@ private:
     std::unique_ptr<TIdUDPServer> m_endpoint;
 };
 
+#ifndef _WIN32
 // The threads of this process right now (from /proc/self/task).
 std::size_t threadCount();
 // The open file descriptors of this process right now (from /proc/self/fd).
 std::size_t descriptorCount();
+#endif
 
 } // namespace netlocus::test

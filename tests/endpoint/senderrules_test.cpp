@@ -3,7 +3,6 @@
 #include "retrydelay.h"
 #include "sendercheck.h"
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>

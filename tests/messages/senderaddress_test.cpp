@@ -1,6 +1,6 @@
 #include "senderaddress.h"
+#include "socketplatform.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <string>
 

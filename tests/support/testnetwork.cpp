@@ -1,10 +1,17 @@
 #include "testnetwork.h"
 
+#include "socketapi.h"
+
 #include <cstdlib>
-#include <net/if.h>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <net/if.h>
 #include <sys/stat.h>
+#endif
 
 namespace netlocus::test {
 
@@ -24,6 +31,30 @@ std::set<std::string> harnessInterfaces() {
     return names;
 }
 
+#ifdef _WIN32
+// Every interface with an IPv4 address, as the socket layer names it: an interface without one
+// carries no broadcast.
+std::optional<std::vector<std::string>> interfaceNames() {
+    std::vector<NetworkInterface> addresses;
+    if (systemSocketApi().interfaceAddresses(addresses) != 0)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const NetworkInterface& address : addresses)
+        names.push_back(address.name);
+    return names;
+}
+#else
+std::optional<std::vector<std::string>> interfaceNames() {
+    struct if_nameindex* list = ::if_nameindex();
+    if (list == nullptr)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const struct if_nameindex* entry = list; entry->if_index != 0; ++entry)
+        names.emplace_back(entry->if_name);
+    ::if_freenameindex(list);
+    return names;
+}
+
 // True when this process's network namespace is the one the harness named.
 bool inNamespaceNamed(const std::string& name) {
     struct stat own {
@@ -32,6 +63,7 @@ bool inNamespaceNamed(const std::string& name) {
            ::stat(("/run/netns/" + name).c_str(), &named) == 0 && own.st_dev == named.st_dev &&
            own.st_ino == named.st_ino;
 }
+#endif
 
 } // namespace
 
@@ -52,31 +84,31 @@ bool insideTestNetwork(std::string& why) {
               "refusing to broadcast in this namespace";
         return false;
     }
+#ifndef _WIN32
     if (!inNamespaceNamed(host)) {
         why = "this is not the namespace " + host +
               " that tests/netns/netns-run.sh made; "
               "refusing to broadcast here";
         return false;
     }
+#endif
     const std::set<std::string> allowed = harnessInterfaces();
     if (allowed.empty()) {
         why = "NETLOCUS_TEST_INTERFACES names no interface; refusing to broadcast here";
         return false;
     }
-    if (struct if_nameindex* names = ::if_nameindex()) {
-        for (const struct if_nameindex* entry = names; entry->if_index != 0; ++entry) {
-            if (!allowed.contains(entry->if_name)) {
-                why = std::string("interface '") + entry->if_name +
-                      "' is not the test network's; refusing to broadcast here";
-                ::if_freenameindex(names);
-                return false;
-            }
-        }
-        ::if_freenameindex(names);
-        return true;
+    const std::optional<std::vector<std::string>> names = interfaceNames();
+    if (!names) {
+        why = "cannot list the network interfaces";
+        return false;
     }
-    why = "cannot list the network interfaces";
-    return false;
+    for (const std::string& name : *names) {
+        if (!allowed.contains(name)) {
+            why = "interface '" + name + "' is not the test network's; refusing to broadcast here";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace netlocus::test

@@ -1,10 +1,9 @@
 #include "testsocket.h"
 
+#include "socketapi.h"
 #include "testnetwork.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <poll.h>
 #include <system_error>
 
 namespace netlocus::test {
@@ -14,11 +13,13 @@ namespace {
 devsim::NetAddress addressOf(const std::string& address, std::uint16_t port) {
     if (const auto parsed = devsim::NetAddress::parse(address, port))
         return *parsed;
-    throw std::system_error(EINVAL, std::generic_category(), "not a numeric address: " + address);
+    throw std::system_error(socketerror::invalidArgument, socketErrorCategory(),
+                            "not a numeric address: " + address);
 }
 
 } // namespace
 
+#ifndef _WIN32
 TestSocket TestSocket::inDeviceNamespace(const std::string& address, std::uint16_t port) {
     return inNamespaceNamed(deviceNamespace(), address, port);
 }
@@ -29,6 +30,7 @@ TestSocket TestSocket::inNamespaceNamed(const std::string& networkNamespace,
     inNamespace(networkNamespace, [&] { socket.open(address, port); });
     return socket;
 }
+#endif
 
 TestSocket TestSocket::holding(int family, std::uint16_t port) {
     return TestSocket(family == AF_INET6 ? "::" : "0.0.0.0", port);
@@ -53,9 +55,11 @@ void TestSocket::sendTo(const std::string& address, std::uint16_t port,
                         std::span<const std::uint8_t> datagram) const {
     const long sent = m_socket->sendFrom(datagram, addressOf(address, port), nullptr);
     if (sent < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot send to " + address);
+        throw std::system_error(lastSocketError(), socketErrorCategory(),
+                                "cannot send to " + address);
     if (static_cast<std::size_t>(sent) != datagram.size())
-        throw std::system_error(EMSGSIZE, std::generic_category(), "short send to " + address);
+        throw std::system_error(socketerror::messageTooLong, socketErrorCategory(),
+                                "short send to " + address);
 }
 
 void TestSocket::sendTo(const std::string& address, std::uint16_t port,
@@ -65,8 +69,8 @@ void TestSocket::sendTo(const std::string& address, std::uint16_t port,
 }
 
 std::optional<TestSocket::Datagram> TestSocket::receive(std::chrono::milliseconds limit) const {
-    pollfd wait{m_socket->descriptor(), POLLIN, 0};
-    if (::poll(&wait, 1, static_cast<int>(limit.count())) <= 0)
+    WaitEntry wait{m_socket->descriptor(), POLLIN, 0};
+    if (systemSocketApi().wait(std::span(&wait, 1), static_cast<int>(limit.count())) <= 0)
         return std::nullopt;
     Datagram datagram;
     datagram.data.resize(65536);

@@ -20,13 +20,16 @@ namespace netlocus::test {
 
 class TestSocket {
 public:
-    // Binds `address` (numeric IPv4 or IPv6; port 0 for any) in the device namespace.
+#ifndef _WIN32
+    // Binds `address` (numeric IPv4 or IPv6; port 0 for any) in the device namespace. Linux
+    // only: a Windows program under Wine has all its sockets where its Wine server runs.
     static TestSocket inDeviceNamespace(const std::string& address,
                                         std::uint16_t port = discoveryPort);
     // Binds `address` and `port` in the named namespace (the second device namespace ...).
     static TestSocket inNamespaceNamed(const std::string& networkNamespace,
                                        const std::string& address,
                                        std::uint16_t port = discoveryPort);
+#endif
     // Binds the any-address of `family` (AF_INET or AF_INET6) here, as another program holding
     // the port would: IPv6 only, without address reuse.
     static TestSocket holding(int family, std::uint16_t port = discoveryPort);
@@ -51,7 +54,9 @@ public:
     std::optional<Datagram> receive(std::chrono::milliseconds limit = waitCeiling()) const;
 
     // Lets go of the port before the object goes.
-    void close() { m_socket.reset(); }
+    void close() {
+        m_socket.reset();
+    }
 
 private:
     TestSocket() = default;

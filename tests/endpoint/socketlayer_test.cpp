@@ -1,0 +1,366 @@
+// The endpoint on this system's own socket layer (POSIX, or Winsock under Wine), with every peer
+// a socket of this program on the host's own addresses: a Windows program under Wine cannot
+// reach into the device namespace. The rare faults are injected through the seam around the
+// real calls.
+#include "endpointharness.h"
+#include "probes.h"
+#include "reply.h"
+#include "search.h"
+#include "testnetwork.h"
+#include "testsocket.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <utility>
+
+namespace netlocus::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAreArray;
+using Kind = EndpointEvent::Kind;
+using namespace std::chrono_literals;
+
+#ifdef _WIN32
+constexpr int connectionReset = WSAECONNRESET;
+#else
+constexpr int connectionReset = ECONNRESET;
+#endif
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The text after "action: " reads as a sentence part: something there, no line break, no period.
+void expectReadableText(const std::string& message, const std::string& action) {
+    ASSERT_THAT(message, StartsWith(action + ": "));
+    const std::string text = message.substr(action.size() + 2);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+}
+
+class SocketLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        ASSERT_FALSE(hostIPv4.empty()) << "this test needs a topology with a LAN";
+    }
+
+    const std::string hostIPv4 = environment("NETLOCUS_TEST_HOST_IPV4");
+    const std::string hostIPv6 = environment("NETLOCUS_TEST_HOST_IPV6");
+};
+
+TEST_F(SocketLayerTest, AReplyBecomesAnEntryWithItsSender) {
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    const TestSocket device(hostIPv4, 40000);
+    device.sendTo(hostIPv4, discoveryPort, "Here I am\nSL 1.4");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    const EndpointEvent& event = harness.events().front();
+    ASSERT_EQ(event.kind, Kind::Read);
+    EXPECT_EQ(event.thread, std::this_thread::get_id());
+    const std::u16string sender(hostIPv4.begin(), hostIPv4.end());
+    EXPECT_EQ(event.peerIP, sender);
+    EXPECT_EQ(event.peerPort, 40000);
+    EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+              (DeviceEntry{sender + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
+}
+
+// 8192 bytes is the largest datagram delivered; one larger is an error event, and the datagram
+// after it is delivered as usual.
+TEST_F(SocketLayerTest, DeliversUpTo8192BytesAndReportsALargerDatagramAsAnError) {
+    const std::size_t sizes[] = {0, 8192, 8193, 15};
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    const TestSocket device(hostIPv4, 40001);
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> datagram(size);
+        for (std::size_t i = 0; i < size; ++i)
+            datagram[i] = static_cast<std::uint8_t>(i * 7 + size);
+        device.sendTo(hostIPv4, discoveryPort, datagram);
+        sent.push_back(std::move(datagram));
+    }
+    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
+    ASSERT_EQ(harness.events().size(), std::size(sizes));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const EndpointEvent& event = harness.events()[i];
+        if (sizes[i] <= 8192) {
+            ASSERT_EQ(event.kind, Kind::Read);
+            EXPECT_EQ(event.data, sent[i]);
+        } else {
+            ASSERT_EQ(event.kind, Kind::Error);
+            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
+            // POSIX tells the datagram's size; Winsock only that it did not fit.
+            EXPECT_THAT(event.message, HasSubstr("buffer of 8192"));
+        }
+    }
+}
+
+TEST_F(SocketLayerTest, AHeldPortFailsTheOpenWithTheSystemsTextAndLeavesNothingBound) {
+    struct Case {
+        int heldFamily;
+        const char* socket;
+    };
+    for (const Case& c : {Case{AF_INET, "0.0.0.0:2198"}, Case{AF_INET6, "[::]:2198"}}) {
+        SCOPED_TRACE(c.socket);
+        EndpointHarness harness;
+        {
+            TestSocket rival = TestSocket::holding(c.heldFamily);
+            try {
+                harness.endpoint().SetActive(true);
+                ADD_FAILURE() << "the open did not fail";
+            } catch (const EIdCouldNotBindSocket& failure) {
+                EXPECT_EQ(failure.LastError(), socketerror::addressInUse);
+                expectReadableText(failure.what(), std::string("cannot bind ") + c.socket);
+            }
+            EXPECT_FALSE(harness.endpoint().Active());
+            for (const auto& binding : harness.endpoint().Bindings())
+                EXPECT_EQ(binding->Handle, invalidSocket);
+            // Neither family is left bound by the endpoint.
+            EXPECT_NO_THROW(TestSocket::holding(c.heldFamily == AF_INET ? AF_INET6 : AF_INET));
+        }
+        harness.endpoint().SetActive(true);
+        EXPECT_TRUE(harness.endpoint().Active());
+    }
+}
+
+// The endpoint's own refusals carry this system's error numbers, so that they read as its texts.
+TEST_F(SocketLayerTest, RefusedSendsNameTheSystemsErrors) {
+    EndpointHarness harness;
+    try {
+        harness.endpoint().Broadcast(knxServerProbe, discoveryPort);
+        ADD_FAILURE() << "the closed endpoint sent";
+    } catch (const EIdSocketError& failure) {
+        EXPECT_EQ(failure.LastError(), socketerror::notConnected);
+        expectReadableText(failure.what(), "cannot send from the closed discovery endpoint");
+    }
+    harness.endpoint().SetActive(true);
+    try {
+        harness.endpoint().Broadcast(knxServerProbe, discoveryPort, "host.example");
+        ADD_FAILURE() << "sent to a name";
+    } catch (const EIdSocketError& failure) {
+        EXPECT_EQ(failure.LastError(), socketerror::invalidArgument);
+        expectReadableText(failure.what(),
+                           "cannot send to host.example, which is not an IPv4 address");
+    }
+}
+
+// Not even a socket that asks for address reuse can bind the port while the endpoint has it.
+TEST_F(SocketLayerTest, AnotherProgramCannotTakeTheOpenPortAway) {
+    EndpointHarness harness;
+    harness.endpoint().SetActive(true);
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family);
+        devsim::UdpSocket thief(family);
+        thief.setOption(SOL_SOCKET, SO_REUSEADDR, 1, "cannot ask for address reuse");
+        try {
+            thief.bind(devsim::NetAddress::any(family, discoveryPort));
+            ADD_FAILURE() << "the port was taken";
+        } catch (const std::system_error& failure) {
+            EXPECT_TRUE(socketerror::isPortTaken(failure.code().value())) << failure.what();
+        }
+    }
+    const TestSocket device(hostIPv4, 40005);
+    device.sendTo(hostIPv4, discoveryPort, "still here");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    EXPECT_EQ(harness.events().front().kind, Kind::Read);
+}
+
+TEST_F(SocketLayerTest, ClosingWhileFloodedEndsWithEveryHandOverRunAndNothingAfter) {
+    auto harness = std::make_unique<EndpointHarness>();
+    harness->endpoint().SetActive(true);
+    std::atomic<bool> flooding = true;
+    const TestSocket device4(hostIPv4, 40002);
+    const TestSocket device6(hostIPv6, 40002);
+    std::thread flood([&] {
+        while (flooding.load()) {
+            try {
+                device4.sendTo(hostIPv4, discoveryPort, "Here I am\nKNX flood");
+                device6.sendTo(hostIPv6, discoveryPort, "Here I am\nSL flood");
+            } catch (const std::system_error&) {
+                // A full queue on the way; the flood goes on.
+            }
+        }
+    });
+    // Both receiving threads are busy handing over when the endpoint closes: every datagram
+    // passes the hand-over, kept or not.
+    const auto handedOver = [&] {
+        const TIdUDPServer::Deliveries& delivered = harness->endpoint().Delivered();
+        return delivered.reads + delivered.droppedSenders;
+    };
+    EXPECT_TRUE(harness->loop().runUntil([&] { return handedOver() >= 200; }));
+
+    harness->endpoint().SetActive(false);
+    EXPECT_FALSE(harness->endpoint().Active());
+    const std::size_t handled = harness->events().size();
+    // Nothing is left pending: no further event arrives, whatever the loop does.
+    harness->loop().runUntil([] { return false; }, 50ms);
+    EXPECT_EQ(harness->events().size(), handled);
+    EXPECT_NO_THROW(TestSocket::holding(AF_INET)) << "the port was not let go";
+
+    harness.reset();
+    flooding = false;
+    flood.join();
+}
+
+// The real socket layer with faults on request.
+class InjectingSocketApi : public SocketApi {
+public:
+    // Receives that fail with `receiveError` before the real ones run again.
+    std::atomic<int> failingReceives = 0;
+    int receiveError = connectionReset;
+    // Datagrams whose text begins with this come back as Winsock gives one that did not fit.
+    std::string cutPrefix;
+    // An option whose setting fails with `optionError`.
+    std::pair<int, int> failingOption{-1, -1};
+    int optionError = socketerror::invalidArgument;
+
+    int setOption(SocketHandle socket, int level, int name, int value) override {
+        if (std::pair(level, name) == failingOption) {
+            setLastSocketError(optionError);
+            return -1;
+        }
+        return SocketApi::setOption(socket, level, name, value);
+    }
+
+    int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
+        if (failingReceives.load() > 0) {
+            --failingReceives;
+            setLastSocketError(receiveError);
+            return -1;
+        }
+        const int count = SocketApi::receiveBatch(socket, datagrams);
+        for (int i = 0; !cutPrefix.empty() && i < count; ++i) {
+            ReceivedDatagram& datagram = datagrams[static_cast<std::size_t>(i)];
+            const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),
+                                        std::min(datagram.length, datagram.buffer.size()));
+            if (text.starts_with(cutPrefix)) {
+                datagram.truncated = true;
+                datagram.length = datagram.buffer.size();
+            }
+        }
+        return count;
+    }
+};
+
+// Windows reports an ICMP port-unreachable as WSAECONNRESET on the next receive unless that is
+// switched off; should one still come, it is one error event and receiving goes on.
+TEST_F(SocketLayerTest, AFailedReceiveIsAnErrorEventAndRepliesFlowAfterIt) {
+    InjectingSocketApi sockets;
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    sockets.failingReceives = 3;
+    const TestSocket device(hostIPv4, 40003);
+    device.sendTo(hostIPv4, discoveryPort, "first");
+    ASSERT_TRUE(harness.waitForEvents(4));
+    device.sendTo(hostIPv4, discoveryPort, "second");
+    ASSERT_TRUE(harness.waitForEvents(5));
+    const std::string expected =
+        "cannot receive a datagram: " + socketErrorCategory().message(connectionReset);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(harness.events()[i].kind, Kind::Error);
+        EXPECT_EQ(harness.events()[i].message, expected);
+        EXPECT_EQ(harness.events()[i].exceptionClass, "netlocus::EIdSocketError");
+    }
+    EXPECT_EQ(harness.events()[3].data, std::vector<std::uint8_t>({'f', 'i', 'r', 's', 't'}));
+    EXPECT_EQ(harness.events()[4].data, std::vector<std::uint8_t>({'s', 'e', 'c', 'o', 'n', 'd'}));
+}
+
+// Winsock says only that a datagram did not fit, not how large it was.
+TEST_F(SocketLayerTest, ADatagramWithoutItsSizeIsAnErrorEventAndTheBatchGoesOn) {
+    InjectingSocketApi sockets;
+    sockets.cutPrefix = "cut";
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    const TestSocket device(hostIPv4, 40004);
+    for (const char* text : {"before", "cut me", "after"})
+        device.sendTo(hostIPv4, discoveryPort, text);
+    ASSERT_TRUE(harness.waitForEvents(3));
+    EXPECT_EQ(harness.events()[0].kind, Kind::Read);
+    EXPECT_EQ(harness.events()[1].kind, Kind::Error);
+    EXPECT_EQ(harness.events()[1].message,
+              "cannot receive a datagram larger than its buffer of 8192 bytes: " +
+                  socketErrorCategory().message(socketerror::messageTooLong));
+    EXPECT_EQ(harness.events()[2].kind, Kind::Read);
+}
+
+TEST_F(SocketLayerTest, AFailingOptionFailsTheOpenWithTheSystemsTextAndLeavesItClosed) {
+    struct Case {
+        std::pair<int, int> option;
+        std::string action;
+    };
+    const Case cases[] = {
+        {{IPPROTO_IP, IP_PKTINFO}, "cannot ask 0.0.0.0:2198 for the arrival interface"},
+        {{IPPROTO_IPV6, IPV6_V6ONLY}, "cannot restrict [::]:2198 to IPv6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        InjectingSocketApi sockets;
+        sockets.failingOption = c.option;
+        EndpointHarness harness(sockets);
+        try {
+            harness.endpoint().SetActive(true);
+            ADD_FAILURE() << "the open did not fail";
+        } catch (const EIdCouldNotBindSocket&) {
+            ADD_FAILURE() << "reported as a bind failure";
+        } catch (const EIdSocketError& failure) {
+            EXPECT_EQ(failure.LastError(), socketerror::invalidArgument);
+            EXPECT_EQ(std::string(failure.what()),
+                      c.action + ": " +
+                          socketErrorCategory().message(socketerror::invalidArgument));
+        }
+        EXPECT_FALSE(harness.endpoint().Active());
+        EXPECT_NO_THROW(TestSocket::holding(AF_INET));
+        EXPECT_NO_THROW(TestSocket::holding(AF_INET6));
+    }
+}
+
+// The endpoint hears its own broadcasts, each on the interface it left by.
+TEST_F(SocketLayerTest, EachProbeLeavesByEveryInterfaceThatCanBroadcast) {
+    const std::string first = environment("NETLOCUS_TEST_HOST_INTERFACE");
+    const std::string second = environment("NETLOCUS_TEST_HOST2_INTERFACE");
+    if (second.empty())
+        GTEST_SKIP() << "needs a topology with two host interfaces";
+    std::vector<NetworkInterface> addresses;
+    ASSERT_EQ(systemSocketApi().interfaceAddresses(addresses), 0);
+    const auto indexOf = [&](const std::string& name) {
+        const auto found =
+            std::find_if(addresses.begin(), addresses.end(),
+                         [&](const NetworkInterface& address) { return address.name == name; });
+        return found != addresses.end() ? found->index : 0U;
+    };
+    ASSERT_NE(indexOf(first), 0U);
+    ASSERT_NE(indexOf(second), 0U);
+
+    EndpointHarness harness;
+    std::vector<std::pair<std::string, unsigned>> heard; // on the UI thread, as the check runs
+    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
+                                           const TIdSocketHandle&) {
+        heard.emplace_back(
+            std::string(datagram.buffer.begin(),
+                        datagram.buffer.begin() + static_cast<std::ptrdiff_t>(datagram.length)),
+            datagram.interfaceIndex);
+        return true;
+    };
+    ASSERT_TRUE(harness.search());
+    ASSERT_TRUE(harness.loop().runUntil([&] { return heard.size() >= 4; }));
+    const std::vector<std::pair<std::string, unsigned>> expected = {
+        {"Searching olts\n", indexOf(first)},
+        {"Searching olts\n", indexOf(second)},
+        {"Searching osls\n", indexOf(first)},
+        {"Searching osls\n", indexOf(second)},
+    };
+    EXPECT_THAT(heard, UnorderedElementsAreArray(expected));
+}
+
+} // namespace
+} // namespace netlocus::test
