@@ -2,10 +2,10 @@
 #include "bytes.h"
 #include "options.h"
 #include "reply.h"
+#include "socketplatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 
 namespace netlocus::devsim {
 namespace {
