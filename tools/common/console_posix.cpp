@@ -11,4 +11,8 @@ void prepareStandardOutput() {
         std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 }
 
+void restoreConsole() {
+    std::fflush(stdout);
+}
+
 } // namespace netlocus::tools

@@ -1,3 +1,4 @@
+#include "console.h"
 #include "stopsignal.h"
 #include "wakesignal.h"
 
@@ -65,7 +66,7 @@ StopRequest StopWatch::take() const {
 }
 
 void endAsStopped(StopRequest) {
-    std::fflush(stdout);
+    tools::restoreConsole();
     // What Windows' own handler gives a console program that Ctrl+C, Ctrl+Break or the closing
     // console ended; cmd shows it as -1073741510.
     std::_Exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
