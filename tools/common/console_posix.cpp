@@ -13,6 +13,7 @@ void prepareStandardOutput() {
 
 void restoreConsole() {
     std::fflush(stdout);
+    std::fflush(stderr);
 }
 
 } // namespace netlocus::tools

@@ -27,14 +27,17 @@ void prepareStandardOutput() {
         originalCodePage = current;
         std::atexit(restoreConsole);
     }
-    // Windows' C runtime has no line buffering and leaves the console unbuffered, which would
-    // hand the console a character split across writes; fully buffered instead, large enough for
-    // any ordinary line, since every printed line is flushed on its own.
+    // Windows' C runtime has no line buffering and leaves the console unbuffered, which hands
+    // the console each byte on its own, so that it shows a character of several bytes as two
+    // replacement characters (measured under Wine). Fully buffered instead, large enough for any
+    // ordinary line, since every line and message is flushed on its own.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
 }
 
 void restoreConsole() {
     std::fflush(stdout);
+    std::fflush(stderr);
     if (originalCodePage != 0)
         ::SetConsoleOutputCP(originalCodePage);
     originalCodePage = 0;

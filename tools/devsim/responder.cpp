@@ -135,6 +135,7 @@ void Responder::schedule(const NetAddress& to) {
     if (socket == nullptr) {
         std::fprintf(stderr, "netlocus-devsim: no %s socket to reply to %s\n",
                      to.family() == AF_INET6 ? "IPv6" : "IPv4", to.text().c_str());
+        std::fflush(stderr);
         return;
     }
     std::vector<const NetAddress*> sources;
@@ -162,6 +163,7 @@ void Responder::sendDue() {
             const std::error_code error(lastSocketError(), socketErrorCategory());
             std::fprintf(stderr, "netlocus-devsim: cannot reply to %s: %s\n",
                          end->to.text().c_str(), error.message().c_str());
+            std::fflush(stderr);
         }
     }
     m_pending.erase(m_pending.begin(), end);

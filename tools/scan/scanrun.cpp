@@ -80,8 +80,10 @@ private:
     }
 
     void report(const std::string& text) const {
-        if (m_options.verbose)
+        if (m_options.verbose) {
             std::fprintf(stderr, "netlocus-scan: %s\n", text.c_str());
+            std::fflush(stderr);
+        }
     }
 
     const ScanOptions& m_options;
