@@ -1,22 +1,24 @@
 #!/usr/bin/python3
 """netlocus-scan.exe and netlocus-devsim.exe under Wine, against the Linux programs, in the private
 test network: the probes and the lines and JSON for the shared table of replies, as the Linux scan
-gives them; Ctrl+C; the port held; the end at the time-out while flooded; the probes on every
-interface of two LANs; and the Windows simulator answering the Linux scan.
+gives them; Ctrl+C; the port held; the end at the time-out while flooded; no network; the command
+line as UTF-8; the probes on every interface of two LANs; and the Windows simulator answering the
+Linux scan and flooding.
 
-Run inside tests/netns/netns-run.sh (topology lan; Interfaces alone with two-lans). Each Windows
+Run inside tests/netns/netns-run.sh (topology lan; NoNetwork alone with loopback, Interfaces alone
+with two-lans). Each Windows
 program starts with "$NETLOCUS_WINE_RUN PROGRAM.exe ARG..." (tests/wine/wine-run.sh: a prefix and
 a Wine server of its own inside this network); NETLOCUS_SCAN_EXE and NETLOCUS_DEVSIM_EXE name the
 Windows programs, NETLOCUS_SCAN and NETLOCUS_DEVSIM the Linux ones, NETLOCUS_REPLY_TABLE the table.
 Every Wine start costs a second or two, so each test here starts few and checks much of each.
 """
 
+import json
 import os
 import signal
 import subprocess
 import sys
 import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -109,7 +111,7 @@ class WindowsDevsim(unittest.TestCase):
         scan = subprocess.run(linux.in_device_namespace([linux.SCAN, "--timeout", "2", "--json"]),
                               capture_output=True, timeout=BOUND)
         self.assertEqual(scan.returncode, 0, scan.stderr)
-        records = [linux.json.loads(line) for line in scan.stdout.splitlines()]
+        records = [json.loads(line) for line in scan.stdout.splitlines()]
         self.assertEqual([(r["address"], r["label"]) for r in records],
                          [(linux.HOST_IPV4, f"{linux.HOST_IPV4} [Orvel-Speakline Wine]")])
 
