@@ -14,6 +14,9 @@ namespace netlocus::devsim {
 
 class StopSignal {
 public:
+    // How a user asks for the stop, for the help text: "SIGINT, SIGTERM" or "Ctrl+C, Ctrl+Break".
+    static const char* const requestNames;
+
     // Takes over the stop for the whole process; construct one, before the first wait.
     StopSignal();
     ~StopSignal();

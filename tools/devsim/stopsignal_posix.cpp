@@ -18,6 +18,8 @@ extern "C" void requestStop(int) {
 
 } // namespace
 
+const char* const StopSignal::requestNames = "SIGINT, SIGTERM";
+
 StopSignal::StopSignal() {
     // SIGINT and SIGTERM stay blocked except inside the wait, so a stop request can never slip in
     // between the check and the wait.

@@ -32,6 +32,8 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 
 } // namespace
 
+const char* const StopSignal::requestNames = "Ctrl+C, Ctrl+Break";
+
 StopSignal::StopSignal() {
     if (consoleStop == nullptr) {
         std::optional<WakeSignal> wake = WakeSignal::make();

@@ -154,7 +154,7 @@ int runScan(const ScanOptions& options) {
     try {
         searchEveryNetwork(endpoint, options.interfaces);
     } catch (const EIdCouldNotBindSocket& failure) {
-        throw SearchFailure(failure.LastError() == socketerror::addressInUse
+        throw SearchFailure(socketerror::isPortTaken(failure.LastError())
                                 ? portInUseText()
                                 : std::string("cannot open the discovery port: ") + failure.what());
     } catch (const EIdSocketError& failure) {
