@@ -158,35 +158,13 @@ int SocketApi::hostAddresses(HostAddresses& host) {
         return -1;
     host = {};
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if ((entry->ifa_flags & IFF_LOOPBACK) != 0) {
-            const unsigned index = ::if_nametoindex(entry->ifa_name);
-            auto& loopback = host.loopbackInterfaces;
-            if (index != 0 && std::find(loopback.begin(), loopback.end(), index) == loopback.end())
-                loopback.push_back(index);
-        }
-        if (entry->ifa_addr == nullptr)
-            continue;
-        if (entry->ifa_addr->sa_family == AF_INET) {
-            sockaddr_in address;
-            std::memcpy(&address, entry->ifa_addr, sizeof address);
-            host.ipv4.push_back(address.sin_addr);
-        } else if (entry->ifa_addr->sa_family == AF_INET6) {
-            sockaddr_in6 address;
-            std::memcpy(&address, entry->ifa_addr, sizeof address);
-            host.ipv6.push_back(address.sin6_addr);
-        }
+        if ((entry->ifa_flags & IFF_LOOPBACK) != 0)
+            host.addLoopbackInterface(::if_nametoindex(entry->ifa_name));
+        if (entry->ifa_addr != nullptr)
+            host.addAddress(*entry->ifa_addr);
     }
     ::freeifaddrs(list);
     return 0;
-}
-
-std::thread SocketApi::startThread(std::function<void()> body) {
-    return std::thread(std::move(body));
-}
-
-SocketApi& systemSocketApi() {
-    static SocketApi api;
-    return api;
 }
 
 } // namespace netlocus

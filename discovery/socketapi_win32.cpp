@@ -280,37 +280,14 @@ int SocketApi::hostAddresses(HostAddresses& host) {
         if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
             // The IPv4 and the IPv6 index of one interface may differ; a datagram reports the
             // one of its own family.
-            auto& loopback = host.loopbackInterfaces;
-            for (const unsigned index : {static_cast<unsigned>(adapter->IfIndex),
-                                         static_cast<unsigned>(adapter->Ipv6IfIndex)})
-                if (index != 0 &&
-                    std::find(loopback.begin(), loopback.end(), index) == loopback.end())
-                    loopback.push_back(index);
+            host.addLoopbackInterface(adapter->IfIndex);
+            host.addLoopbackInterface(adapter->Ipv6IfIndex);
         }
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
-             unicast != nullptr; unicast = unicast->Next) {
-            const sockaddr* system = unicast->Address.lpSockaddr;
-            if (system->sa_family == AF_INET) {
-                sockaddr_in address;
-                std::memcpy(&address, system, sizeof address);
-                host.ipv4.push_back(address.sin_addr);
-            } else if (system->sa_family == AF_INET6) {
-                sockaddr_in6 address;
-                std::memcpy(&address, system, sizeof address);
-                host.ipv6.push_back(address.sin6_addr);
-            }
-        }
+             unicast != nullptr; unicast = unicast->Next)
+            host.addAddress(*unicast->Address.lpSockaddr);
     }
     return 0;
-}
-
-std::thread SocketApi::startThread(std::function<void()> body) {
-    return std::thread(std::move(body));
-}
-
-SocketApi& systemSocketApi() {
-    static SocketApi api;
-    return api;
 }
 
 } // namespace netlocus
