@@ -110,6 +110,20 @@ def send_reply_bytes(sender, datagram):
                        check=True, capture_output=True, timeout=BOUND)
 
 
+def hold_discovery_port(test):
+    """Another program holding UDP 2198 on 0.0.0.0 for the rest of `test`; returns its process."""
+    holder = subprocess.Popen(
+        ["/usr/bin/python3", "-c", "import socket, sys, time\n"
+         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+         "s.bind(('0.0.0.0', 2198)); print('bound', flush=True); time.sleep(600)"],
+        stdout=subprocess.PIPE, text=True)
+    test.addCleanup(holder.stdout.close)
+    test.addCleanup(holder.wait)
+    test.addCleanup(holder.kill)
+    test.assertEqual(holder.stdout.readline(), "bound\n")
+    return holder
+
+
 class Listener:
     """A simulator in a device namespace that reports what reaches its port 2198; by default it
     only reports, otherwise it answers as `options` say."""
@@ -363,15 +377,7 @@ class ExitStatus(ScanTestCase):
                 self.assertTrue(result.stdout.startswith(text))
 
     def test_port_held_is_3_and_names_the_holder(self):
-        holder = subprocess.Popen(
-            ["/usr/bin/python3", "-c", "import socket, sys, time\n"
-             "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-             "s.bind(('0.0.0.0', 2198)); print('bound', flush=True); time.sleep(600)"],
-            stdout=subprocess.PIPE, text=True)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.kill)
-        self.assertEqual(holder.stdout.readline(), "bound\n")
+        holder = hold_discovery_port(self)
         with open(f"/proc/{holder.pid}/comm") as comm:
             name = comm.read().strip()
         result = subprocess.run([SCAN], capture_output=True, timeout=BOUND)

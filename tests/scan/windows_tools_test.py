@@ -74,15 +74,7 @@ class Stop(linux.ScanTestCase):
         self.assertEqual(set(scan.lines), {b"192.0.2.3 [KNX Hubline Server flood]\n"})
 
     def test_port_held_is_3_and_says_so(self):
-        holder = subprocess.Popen(
-            ["/usr/bin/python3", "-c", "import socket, sys, time\n"
-             "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-             "s.bind(('0.0.0.0', 2198)); print('bound', flush=True); time.sleep(600)"],
-            stdout=subprocess.PIPE, text=True)
-        self.addCleanup(holder.stdout.close)
-        self.addCleanup(holder.wait)
-        self.addCleanup(holder.kill)
-        self.assertEqual(holder.stdout.readline(), "bound\n")
+        linux.hold_discovery_port(self)
         result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=BOUND)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout, b"")
