@@ -29,9 +29,11 @@ stage "dependencies"
 scripts/setup-deps.sh
 
 stage "Windows build for release"
-# Warnings do not stop a release build (the development builds keep -Werror).
+# The build type that the Windows tests run (optimised, with debugging information that the zip's
+# copies are stripped of). Warnings do not stop a release build (the development builds keep
+# -Werror).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
 cmake --build "$build" --parallel "$(nproc)" --target netlocus-scan netlocus-devsim
 
 stage "zip"
@@ -88,11 +90,11 @@ NETLOCUS_WINE_TEMPLATE="$build/wine-template" tests/netns/netns-run.sh --topolog
     bash -c '
     set -euo pipefail
     dir=$1 version=$2
-    # The first line that the program prints, without the CR of a Windows line end.
+    # The first line that the program prints, without a CR before its LF, should there be one.
     firstLine() {
         local output
         output=$(tests/wine/wine-run.sh "$dir/$1.exe" "${@:2}")
-        output=$(printf "%s\n" "$output" | sed -n "1s/\r\$//p")
+        output=$(printf "%s\n" "$output" | head -n 1 | tr -d "\r")
         echo "$1 ${*:2}: $output" >&2
         echo "$output"
     }
