@@ -1,9 +1,9 @@
 #include "socketapi.h"
+#include "winsockmessage.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iphlpapi.h>
-#include <mswsock.h>
 #include <optional>
 #include <utility>
 
@@ -30,6 +30,16 @@ bool prepareSockets() {
     if (startError != 0)
         setLastSocketError(startError);
     return startError == 0;
+}
+
+LPFN_WSARECVMSG receiveMessageFunction(SocketHandle socket) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD returned = 0;
+    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function,
+                   sizeof function, &returned, nullptr, nullptr) != 0)
+        return nullptr;
+    return function;
 }
 
 SocketHandle SocketApi::create(int family) {
@@ -98,17 +108,6 @@ unsigned arrivalInterface(WSAMSG& message) {
         }
     }
     return 0;
-}
-
-// WSARecvMsg is reached only through a pointer that the socket's provider hands out.
-LPFN_WSARECVMSG receiveMessageFunction(SocketHandle socket) {
-    GUID id = WSAID_WSARECVMSG;
-    LPFN_WSARECVMSG function = nullptr;
-    DWORD returned = 0;
-    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function,
-                   sizeof function, &returned, nullptr, nullptr) != 0)
-        return nullptr;
-    return function;
 }
 
 bool datagramWaiting(SocketHandle socket) {

@@ -50,6 +50,7 @@ namespace socketerror {
 inline constexpr int wouldBlock = WSAEWOULDBLOCK;
 inline constexpr int interrupted = WSAEINTR;
 inline constexpr int messageTooLong = WSAEMSGSIZE;
+inline constexpr int noBufferSpace = WSAENOBUFS;
 inline constexpr int familyNotSupported = WSAEAFNOSUPPORT;
 inline constexpr int addressInUse = WSAEADDRINUSE;
 inline constexpr int networkUnreachable = WSAENETUNREACH;
@@ -60,6 +61,7 @@ inline constexpr int invalidArgument = WSAEINVAL;
 inline constexpr int wouldBlock = EWOULDBLOCK;
 inline constexpr int interrupted = EINTR;
 inline constexpr int messageTooLong = EMSGSIZE;
+inline constexpr int noBufferSpace = ENOBUFS;
 inline constexpr int familyNotSupported = EAFNOSUPPORT;
 inline constexpr int addressInUse = EADDRINUSE;
 inline constexpr int networkUnreachable = ENETUNREACH;

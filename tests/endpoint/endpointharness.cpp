@@ -1,9 +1,11 @@
 #include "endpointharness.h"
 
 #include "search.h"
+#include "testsocket.h"
 
 #ifndef _WIN32
 #include <filesystem>
+#include <utility>
 #endif
 
 namespace netlocus::test {
@@ -59,6 +61,20 @@ bool EndpointHarness::search() {
 
 bool EndpointHarness::waitForEvents(std::size_t count, std::chrono::milliseconds ceiling) {
     return m_loop.runUntil([&] { return m_events.size() >= count; }, ceiling);
+}
+
+std::vector<std::vector<std::uint8_t>> sendDatagramsOfSizes(const TestSocket& device,
+                                                            const std::string& to,
+                                                            std::span<const std::size_t> sizes) {
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> datagram(size);
+        for (std::size_t i = 0; i < size; ++i)
+            datagram[i] = static_cast<std::uint8_t>(i * 7 + size);
+        device.sendTo(to, discoveryPort, datagram);
+        sent.push_back(std::move(datagram));
+    }
+    return sent;
 }
 
 #ifndef _WIN32

@@ -19,6 +19,8 @@
 
 namespace netlocus::test {
 
+class TestSocket;
+
 struct EndpointEvent {
     enum class Kind { Read, Error } kind = Kind::Read;
     std::vector<std::uint8_t> data;
@@ -55,6 +57,12 @@ private:
     std::vector<EndpointEvent> m_events;
     std::unique_ptr<TIdUDPServer> m_endpoint;
 };
+
+// Sends one datagram of each of `sizes` from `device` to the discovery port of `to`, each filled
+// with a byte pattern of its own, and returns them in the order sent.
+std::vector<std::vector<std::uint8_t>> sendDatagramsOfSizes(const TestSocket& device,
+                                                            const std::string& to,
+                                                            std::span<const std::size_t> sizes);
 
 #ifndef _WIN32
 // The threads of this process right now (from /proc/self/task).

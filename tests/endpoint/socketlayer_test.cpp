@@ -80,14 +80,8 @@ TEST_F(SocketLayerTest, DeliversUpTo8192BytesAndReportsALargerDatagramAsAnError)
     EndpointHarness harness;
     harness.endpoint().SetActive(true);
     const TestSocket device(hostIPv4, 40001);
-    std::vector<std::vector<std::uint8_t>> sent;
-    for (const std::size_t size : sizes) {
-        std::vector<std::uint8_t> datagram(size);
-        for (std::size_t i = 0; i < size; ++i)
-            datagram[i] = static_cast<std::uint8_t>(i * 7 + size);
-        device.sendTo(hostIPv4, discoveryPort, datagram);
-        sent.push_back(std::move(datagram));
-    }
+    const std::vector<std::vector<std::uint8_t>> sent =
+        sendDatagramsOfSizes(device, hostIPv4, sizes);
     ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
     ASSERT_EQ(harness.events().size(), std::size(sizes));
     for (std::size_t i = 0; i < std::size(sizes); ++i) {

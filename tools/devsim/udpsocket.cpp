@@ -6,7 +6,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <mswsock.h>
+#include "winsockmessage.h"
 #endif
 
 namespace netlocus::devsim {
@@ -145,11 +145,8 @@ long UdpSocket::sendFrom(std::span<const std::uint8_t> datagram, const NetAddres
 }
 
 UdpSocket::Received UdpSocket::receive(std::span<std::uint8_t> buffer) const {
-    GUID id = WSAID_WSARECVMSG;
-    LPFN_WSARECVMSG receiveMessage = nullptr;
-    DWORD returned = 0;
-    if (::WSAIoctl(m_descriptor, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id,
-                   &receiveMessage, sizeof receiveMessage, &returned, nullptr, nullptr) != 0)
+    const LPFN_WSARECVMSG receiveMessage = receiveMessageFunction(m_descriptor);
+    if (receiveMessage == nullptr)
         fail("cannot receive");
 
     Received received;
