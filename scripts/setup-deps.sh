@@ -21,6 +21,9 @@ packages=(
     # alone: a console program needs none of the packages it recommends), and the release zip
     # with the manuals as text
     g++-mingw-w64-x86-64-posix googletest wine64 zip groff-base bsdextrautils
+    # the window for Windows: its resources and installer (icotool and wrestool, wixl and
+    # msiinfo), and Wine's own Tahoma and Marlett for it under Wine
+    icoutils msitools wixl fonts-wine
 )
 
 missing=()

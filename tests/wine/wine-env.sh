@@ -7,9 +7,15 @@ export WINESERVER=$NETLOCUS_WINESERVER
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No menu entries or file associations from a prefix, no Mono or Gecko installer dialogs, and no
-# display: the tests run console programs only.
+# display unless a test names one: NETLOCUS_WINE_DISPLAY, the test's own X server (for the window's
+# end-to-end tests). Console programs and the offscreen window tests run without.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+if [ -n "${NETLOCUS_WINE_DISPLAY:-}" ]; then
+    export DISPLAY=$NETLOCUS_WINE_DISPLAY
+else
+    unset DISPLAY
+fi
 
 # What a prepared prefix must match: the Wine that made it and the date of Wine's setup file,
 # which Wine compares at each start to decide whether the prefix needs updating first.
