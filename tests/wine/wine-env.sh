@@ -17,10 +17,13 @@ else
     unset DISPLAY
 fi
 
-# What a prepared prefix must match: the Wine that made it and the date of Wine's setup file,
-# which Wine compares at each start to decide whether the prefix needs updating first.
+# What a prepared prefix must match: the Wine that made it, the date of Wine's setup file, which
+# Wine compares at each start to decide whether the prefix needs updating first, and the script
+# that prepared it.
 wineStamp() {
-    echo "$("$NETLOCUS_WINE" --version) $(stat -c %Y /usr/share/wine/wine.inf)"
+    local script
+    script=$(sha256sum "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh" | cut -c1-12)
+    echo "$("$NETLOCUS_WINE" --version) $(stat -c %Y /usr/share/wine/wine.inf) $script"
 }
 
 # The directory of a prefix's server, where it listens on "socket": Debian's Wine names a
