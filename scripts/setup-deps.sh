@@ -7,8 +7,9 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-    # run and test: private networks, a display, fonts, accessibility, the desktop's open action
-    iproute2 procps xvfb xauth xfonts-base x11-utils xdotool openbox imagemagick
+    # run and test: private networks and their packet filter, a display, fonts, accessibility,
+    # the desktop's open action
+    iproute2 nftables procps xvfb xauth xfonts-base x11-utils xdotool openbox imagemagick
     libsm-dev  # the test session manager, which ends the session under the program
     # Liberation Sans stands in for the buttons' Arial (fontconfig aliases it) and covers the
     # Latin and Cyrillic captions; Noto CJK gives the Chinese ones their glyphs.
