@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""netlocus.exe under Wine started with a start-up show command, as a shortcut or the shell hands
+it over (STARTF_USESHOWWINDOW): 3 maximises the window, 7 minimises it without activating it,
+and any other value leaves it as shown, among them 2, which Wine's "start /min" gives where
+Windows' gives 7. Each run ends with a close request from the window manager and status 0."""
+
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # this directory's modules and tests/e2e's
+import support  # noqa: E402
+from desktop import WAIT_CEILING, wait_until  # noqa: E402
+from winewindow import (CLIENT_HEIGHT, CLIENT_WIDTH, PROGRAM, WineNetlocus,  # noqa: E402
+                        WineScreen, windows_path)
+
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+OBSERVATION = 2.0  # how long a window left as shown is watched for a change of state
+
+
+def maximised(state):
+    width, _ = state["screen"]
+    return MAXIMISED <= state["net"] and state["area"][2] == width
+
+
+def minimised(state):
+    return "_NET_WM_STATE_HIDDEN" in state["net"] and not state["active"]
+
+
+def as_shown(state):
+    return not state["net"] & (MAXIMISED | {"_NET_WM_STATE_HIDDEN"}) and \
+        state["area"][2:] == (CLIENT_WIDTH, CLIENT_HEIGHT)
+
+
+# (what, how the program is started, the WM_STATE it comes up in, what else holds of it)
+CASES = [
+    ("show command 3", {"show": 3}, "Normal", maximised),
+    ("show command 7", {"show": 7}, "Iconic", minimised),
+    ("show command 2", {"show": 2}, "Normal", as_shown),
+    ("start /min", {"argv": ["start", "/min", "/wait", windows_path(PROGRAM)]}, "Normal",
+     as_shown),
+]
+
+
+class ShowState(support.DesktopTestCase):
+    def test_the_start_up_show_command_is_applied(self):
+        for what, start, wm_state, holds in CASES:
+            with self.subTest(what):
+                program = WineNetlocus(self.desktop, **start)
+                self.addCleanup(program.end)
+                window = program.window(state=wm_state)
+                if holds is as_shown:
+                    support.assert_stays(lambda: holds(program.describe(window)), OBSERVATION,
+                                         f"the window as shown: {program.describe(window)}")
+                else:
+                    wait_until(lambda: holds(program.describe(window)), WAIT_CEILING,
+                               f"{holds.__name__}: {program.describe(window)}")
+                with WineScreen() as display:
+                    display.request_close(display.resource(window))
+                self.assertEqual(program.wait_exit(), 0, program.log())
+
+
+if __name__ == "__main__":
+    support.main()
