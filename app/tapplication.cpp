@@ -1,7 +1,8 @@
 #include "tapplication.h"
 
+#include "desktopsession.h"
 #include "guard.h"
-#include "terminationsignals.h"
+#include "startupshow.h"
 
 #include <QSessionManager>
 #include <utility>
@@ -19,7 +20,10 @@ void TApplication::Initialize() {
     setDesktopFileName(QStringLiteral(NETLOCUS_APP_ID));
     // The window is never hidden; the program ends when it is closed, through Terminate.
     setQuitOnLastWindowClosed(false);
-    m_terminationSignals = std::make_unique<TerminationSignals>([this] { endRequested(); });
+    m_desktopSession = std::make_unique<DesktopSession>(DesktopSession::Handlers{
+        .endRequested = [this] { endRequested(); },
+        .teardown = [this] { m_mainForm.reset(); },
+    });
     // The end of the session is always agreed to, and closes the window like any close request.
     connect(this, &QGuiApplication::commitDataRequest, this, [this] { endRequested(); });
 }
@@ -29,6 +33,7 @@ void TApplication::Run() {
         m_mainForm = std::exchange(m_createMainForm, {})();
     if (!m_mainForm)
         return;
+    applyStartupShow(*m_mainForm);
     connect(m_mainForm.get(), &TForm::closeAccepted, this, &TApplication::Terminate);
     exec();
 }

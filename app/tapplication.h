@@ -11,7 +11,7 @@
 
 namespace netlocus {
 
-class TerminationSignals;
+class DesktopSession;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -21,10 +21,11 @@ public:
     // Teardown: destroys the main window, whose endpoint closes first.
     ~TApplication() override;
 
-    // Prepares what a window relies on: the desktop's name for the program, and closing the
-    // main window on SIGTERM, SIGINT and the session manager's end of session. Without a main
-    // window (a failed start, while its "Application Error" box is up) those end the program at
-    // once instead, with the failed start's exit status 1.
+    // Prepares what a window relies on: the desktop's name for the program and the session with
+    // the desktop (DesktopSession), which closes the main window on the session manager's end of
+    // session and, on POSIX systems, on SIGTERM and SIGINT. Without a main window (a failed
+    // start, while its "Application Error" box is up) those end the program at once instead,
+    // with the failed start's exit status 1.
     void Initialize();
 
     // Registers the main window's class; Run creates it and stores it in `reference`.
@@ -36,8 +37,9 @@ public:
         };
     }
 
-    // Creates the registered window, then runs the event loop until Terminate. If creating the
-    // window fails, the half-built window is gone before the failure propagates.
+    // Creates the registered window, applies the start-up show state to it (startupshow.h), then
+    // runs the event loop until Terminate. If creating the window fails, the half-built window is
+    // gone before the failure propagates.
     void Run();
     // Ends the event loop once the event being handled is done.
     void Terminate();
@@ -53,7 +55,7 @@ private:
 
     std::function<std::unique_ptr<TForm>()> m_createMainForm;
     std::unique_ptr<TForm> m_mainForm;
-    std::unique_ptr<TerminationSignals> m_terminationSignals;
+    std::unique_ptr<DesktopSession> m_desktopSession;
 };
 
 } // namespace netlocus

@@ -1,5 +1,5 @@
 // The locale service as a function of the environment, and the language component that asks it.
-#include "localeservice.h"
+#include "localeservice_posix.h"
 #include "tlang.h"
 
 #include <cstdlib>

@@ -1,12 +1,14 @@
 // Start-up on a host whose only interface is loopback: the first search cannot send its probes,
-// so creating the window fails. Also the two boxes that show errors, and the termination signals.
+// so creating the window fails. Also the two boxes that show errors, the start-up show state, and
+// the desktop session's termination signals.
 #include "applicationerror.h"
+#include "desktopsession.h"
 #include "guard.h"
 #include "mainunit.h"
 #include "modaldismisser.h"
 #include "qtprinters.h"
+#include "startupshow.h"
 #include "tapplication.h"
-#include "terminationsignals.h"
 #include "testnetwork.h"
 #include "udpserver.h"
 #include "udpstate.h"
@@ -74,9 +76,45 @@ TEST(StartupTest, AnErrorEscapingAHandlerIsShownWithItsTextAndTheProgramGoesOn) 
     EXPECT_TRUE(after);
 }
 
-TEST(ShutdownTest, SigtermAndSigintEachCallBackFromTheEventLoop) {
+struct ShowCase {
+    const char* name;
+    int command;
+    StartupShow show;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartupShowTest : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(StartupShowTest, OnlyMaximisedAndMinimisedWithoutActivationChangeTheWindow) {
+    EXPECT_EQ(startupShowFor(GetParam().command), GetParam().show);
+}
+
+// The SW_ commands that a shortcut's run setting or a starting program can hand over.
+INSTANTIATE_TEST_SUITE_P(ShowCommands, StartupShowTest,
+                         testing::Values(ShowCase{"Hide", 0, StartupShow::AsShown},
+                                         ShowCase{"ShowNormal", 1, StartupShow::AsShown},
+                                         ShowCase{"ShowMinimized", 2, StartupShow::AsShown},
+                                         ShowCase{"ShowMaximized", 3, StartupShow::Maximized},
+                                         ShowCase{"ShowNoActivate", 4, StartupShow::AsShown},
+                                         ShowCase{"Minimize", 6, StartupShow::AsShown},
+                                         ShowCase{"ShowMinNoActive", 7,
+                                                  StartupShow::MinimizedWithoutActivation},
+                                         ShowCase{"ShowNa", 8, StartupShow::AsShown},
+                                         ShowCase{"ShowDefault", showDefault, StartupShow::AsShown},
+                                         ShowCase{"ForceMinimize", 11, StartupShow::AsShown},
+                                         ShowCase{"OutOfRange", 65535, StartupShow::AsShown}));
+
+TEST(ShutdownTest, SigtermAndSigintEachCloseFromTheEventLoop) {
     int calls = 0;
-    TerminationSignals termination([&] { ++calls; });
+    int teardowns = 0;
+    DesktopSession session({.endRequested = [&] { ++calls; },
+                            .teardown =
+                                [&] {
+                                    ++teardowns;
+                                }});
     for (const int signal : {SIGTERM, SIGINT}) {
         const int before = calls;
         ASSERT_EQ(::raise(signal), 0);
@@ -85,6 +123,7 @@ TEST(ShutdownTest, SigtermAndSigintEachCallBackFromTheEventLoop) {
                                     static_cast<int>(waitCeiling().count())))
             << signal;
     }
+    EXPECT_EQ(teardowns, 0) << "a signal asks for the close, which tears down in its own time";
 }
 
 } // namespace

@@ -1,25 +1,16 @@
 // The locale service: the interface language code of the user's regional formats.
 //
-// The code is the ISO 639 language name, in lower case, of the locale that governs the date and
-// time category by POSIX precedence: LC_ALL, else LC_TIME, else LANG, an empty variable counting as
-// unset. The display language (LANGUAGE, LC_MESSAGES) plays no part, which is why this does not ask
-// QLocale::system(): that follows the display language and renames some languages (no to nb).
+// The code is the ISO 639 language name, in lower case, of the locale that governs the formats
+// (dates, times, numbers), not of the display language. On POSIX systems that is the locale of
+// the date and time category (localeservice_posix.h); on Windows, the user's default locale
+// (localeservice_win32.h). Each system's unit gives "en" when there is no code to be had.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace netlocus {
 
-// Looks up one environment variable; null when it is unset.
-using EnvironmentLookup = std::function<const char*(const char*)>;
-
-// The language part of the governing locale name ("de" for de_DE.UTF-8@euro), or "en" when there
-// is none to be had: no variable set, "C", "POSIX", or a language part that is not two or three
-// ASCII letters.
-QString currentLangId(const EnvironmentLookup& getenv);
-
-// The same, from this process's environment.
+// The code for this process's user.
 QString currentLangId();
 
 } // namespace netlocus

@@ -1,4 +1,4 @@
-#include "localeservice.h"
+#include "localeservice_posix.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,10 @@
+#include "qtarguments.h"
+
+namespace netlocus {
+
+// The windows platform plugin's option: 0 is PROCESS_DPI_UNAWARE.
+std::vector<std::string> platformQtArguments() {
+    return {"-platform", "windows:dpiawareness=0"};
+}
+
+} // namespace netlocus

@@ -1,0 +1,233 @@
+// The Windows program's terms with the desktop, on netlocus.exe itself, started as the desktop
+// starts it: the end of the session while the window is up and while the failed start's box is
+// up, and the start-up show command. Windows sends the session's end to every top-level window
+// as WM_QUERYENDSESSION and then WM_ENDSESSION; the test sends them to the program's window as
+// the system would. In the "lan" test network the window comes up; in "loopback" the first
+// search cannot send, so the start fails.
+#include "testnetwork.h"
+#include "waits.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <windows.h>
+
+namespace netlocus::test {
+namespace {
+
+bool inTopology(const char* name) {
+    const char* topology = std::getenv("NETLOCUS_TEST_TOPOLOGY");
+    return topology && std::string(topology) == name;
+}
+
+// The program's path as Windows sees the Linux build tree: drive Z: is the root.
+std::wstring programPath() {
+    std::wstring path = L"Z:";
+    for (const char c : std::string(NETLOCUS_PROGRAM))
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    return path;
+}
+
+// netlocus.exe, started with its standard error in a pipe and, when given, a show command in its
+// start-up information. Ended at the latest with the test.
+class Program {
+public:
+    explicit Program(std::optional<WORD> showCommand = std::nullopt) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE write = nullptr;
+        if (!::CreatePipe(&m_errors, &write, &inherit, 0))
+            throw std::runtime_error("CreatePipe failed");
+        ::SetHandleInformation(m_errors, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = write;
+        if (showCommand) {
+            startup.dwFlags |= STARTF_USESHOWWINDOW;
+            startup.wShowWindow = *showCommand;
+        }
+        std::wstring path = programPath();
+        std::wstring commandLine = L"\"" + path + L"\"";
+        const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr,
+                                              TRUE, 0, nullptr, nullptr, &startup, &m_process);
+        ::CloseHandle(write);
+        if (!started)
+            throw std::runtime_error("cannot start netlocus.exe: error " +
+                                     std::to_string(::GetLastError()));
+    }
+    ~Program() {
+        if (!exitCode())
+            ::TerminateProcess(m_process.hProcess, 99);
+        ::CloseHandle(m_process.hProcess);
+        ::CloseHandle(m_process.hThread);
+        ::CloseHandle(m_errors);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The program's visible top-level window with this title, once there is one.
+    HWND waitForWindow(const wchar_t* title) const {
+        HWND found = nullptr;
+        waitUntil([&] {
+            found = nullptr;
+            HWND window = nullptr;
+            while ((window = ::FindWindowExW(nullptr, window, nullptr, title))) {
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                if (owner == m_process.dwProcessId && ::IsWindowVisible(window)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return exitCode().has_value();
+        });
+        return found;
+    }
+
+    // The exit status, once the program has ended.
+    std::optional<DWORD> exitCode() const {
+        DWORD code = 0;
+        if (::WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0 ||
+            !::GetExitCodeProcess(m_process.hProcess, &code))
+            return std::nullopt;
+        return code;
+    }
+    std::optional<DWORD> waitForExit() const {
+        waitUntil([&] { return exitCode().has_value(); });
+        return exitCode();
+    }
+
+    // Everything the program wrote on standard error, once it has ended.
+    std::string errorOutput() const {
+        std::string text;
+        char buffer[4096];
+        DWORD read = 0;
+        while (::ReadFile(m_errors, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            text.append(buffer, read);
+        return text;
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+    HANDLE m_errors = nullptr;
+};
+
+// Sends a message as the system sends the session's end: synchronously, answered or not within
+// the ceiling. Nothing when the window went away (the program ended) before it answered.
+std::optional<LRESULT> sendSessionMessage(HWND window, UINT message, WPARAM wParam) {
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(window, message, wParam, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                               static_cast<UINT>(waitCeiling().count()), &answer))
+        return std::nullopt;
+    return static_cast<LRESULT>(answer);
+}
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        // The program writes its endpoint's counts as its window goes: proof of the teardown.
+        ::SetEnvironmentVariableW(L"NETLOCUS_TEST_STATS", L"1");
+    }
+};
+
+TEST_F(DesktopTest, LogOffIsAgreedToAndItsNoticeEndsTheProgramAfterTheTeardownWithStatus0) {
+    if (!inTopology("lan"))
+        GTEST_SKIP() << "the window comes up in the lan network";
+    Program program;
+    const HWND window = program.waitForWindow(L"Netlocus");
+    ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
+    EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
+    // The notice does not return: the program ends from within it.
+    EXPECT_EQ(sendSessionMessage(window, WM_ENDSESSION, TRUE), std::nullopt);
+    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0));
+    EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
+        << "the window, with its endpoint, is destroyed before the process ends";
+}
+
+TEST_F(DesktopTest, ALogOffThatDoesNotGoAheadStillEndsTheProgramWithStatus0) {
+    if (!inTopology("lan"))
+        GTEST_SKIP() << "the window comes up in the lan network";
+    Program program;
+    const HWND window = program.waitForWindow(L"Netlocus");
+    ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
+    EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
+    sendSessionMessage(window, WM_ENDSESSION, FALSE);
+    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0));
+    EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos);
+}
+
+TEST_F(DesktopTest, AShortcutSetToMaximisedOrMinimisedStartsTheWindowSo) {
+    if (!inTopology("lan"))
+        GTEST_SKIP() << "the window comes up in the lan network";
+    {
+        Program program(SW_SHOWMAXIMIZED);
+        const HWND window = program.waitForWindow(L"Netlocus");
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(waitUntil([&] { return ::IsZoomed(window) != FALSE; }));
+    }
+    {
+        Program program(SW_SHOWMINNOACTIVE);
+        const HWND window = program.waitForWindow(L"Netlocus");
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(waitUntil([&] { return ::IsIconic(window) != FALSE; }));
+        EXPECT_NE(::GetForegroundWindow(), window) << "minimised without being activated";
+    }
+    {
+        Program program(SW_SHOWNORMAL);
+        const HWND window = program.waitForWindow(L"Netlocus");
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(::IsZoomed(window));
+        EXPECT_FALSE(::IsIconic(window));
+    }
+}
+
+// The program is DPI-unaware, so a desktop scaled above 100 % scales its window as a picture.
+TEST_F(DesktopTest, TheWindowIsDpiUnaware) {
+    if (!inTopology("lan"))
+        GTEST_SKIP() << "the window comes up in the lan network";
+    Program program;
+    const HWND window = program.waitForWindow(L"Netlocus");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(window)),
+              DPI_AWARENESS_UNAWARE);
+}
+
+// The box's static text control, as every message box has it.
+std::wstring boxText(HWND box) {
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
+    return text;
+}
+
+TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenTheSessionEnds) {
+    if (!inTopology("loopback"))
+        GTEST_SKIP() << "the start fails in the loopback network";
+    Program program;
+    const HWND box = program.waitForWindow(L"Application Error");
+    ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);
+    EXPECT_EQ(boxText(box).rfind(L"EIdSocketError: ", 0), 0u);
+    EXPECT_EQ(sendSessionMessage(box, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
+    EXPECT_EQ(sendSessionMessage(box, WM_ENDSESSION, TRUE), std::nullopt)
+        << "the program ends from within the notice";
+    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(1));
+}
+
+TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenDismissed) {
+    if (!inTopology("loopback"))
+        GTEST_SKIP() << "the start fails in the loopback network";
+    Program program;
+    const HWND box = program.waitForWindow(L"Application Error");
+    ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);
+    sendSessionMessage(box, WM_QUERYENDSESSION, 0);
+    sendSessionMessage(box, WM_ENDSESSION, FALSE);
+    EXPECT_FALSE(program.exitCode()) << "a log-off that does not go ahead leaves the box up";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(1));
+}
+
+} // namespace
+} // namespace netlocus::test
