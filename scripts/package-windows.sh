@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Windows release zip, netlocus-VERSION-windows-x86_64.zip: netlocus-scan.exe and
-# netlocus-devsim.exe (statically linked: they need no DLL beside them), their manuals as text
-# with Windows line ends, and the copyright file. Then checks it: the archive is sound and holds
-# just these files, the programs import system DLLs only, and the unpacked programs start under
-# Wine inside a private test network and answer --version and --help.
+# Builds the Windows release: the zip netlocus-VERSION-windows-x86_64.zip with the window
+# netlocus.exe, netlocus-scan.exe and netlocus-devsim.exe (statically linked: they need no DLL
+# beside them), the tools' manuals as text with Windows line ends, README.txt and the copyright
+# file; and beside it the installer netlocus-VERSION-windows-x86_64.msi (msitools' wixl), with the
+# window, netlocus-scan.exe and its manual, README.txt and the copyright file. Then checks them:
+# the archive is sound and holds just these files; the programs import system DLLs only; the
+# window carries its manifest, icon and version (tests/windows/exe_test.py); the unpacked tools
+# start under Wine inside a private test network and answer --version and --help (the window is
+# started by the end-to-end tests); the installer's tables are right, and it installs, upgrades
+# and uninstalls under Wine in a test network (tests/windows/msi_test.py).
 #
 #   scripts/package-windows.sh [BUILD_DIR]      (default: build/package-windows)
 #
@@ -29,15 +34,23 @@ stage "dependencies"
 scripts/setup-deps.sh
 
 stage "Windows build for release"
+# The window needs the static Qt for Windows (built once per machine, and here if it is missing);
+# Qt's toolchain file hands on to the project's, as in scripts/build-windows.sh.
+qt=$(scripts/build-qt-windows.sh)
 # The build type that the Windows tests run (optimised, with debugging information that the zip's
 # copies are stripped of). Warnings do not stop a release build (the development builds keep
 # -Werror).
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
-cmake --build "$build" --parallel "$(nproc)" --target netlocus-scan netlocus-devsim
+cmake --build "$build" --parallel "$(nproc)" --target netlocus netlocus-scan netlocus-devsim
 
 stage "zip"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+homePage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
+# The maker, as the copyright file and the program's version resource name it.
+manufacturer=$(sed -n 's/^Copyright: [0-9, -]* //p' packaging/copyright | head -n 1)
+[ -n "$manufacturer" ] || fail "packaging/copyright names no holder"
 name="netlocus-$version-windows-x86_64"
 zip="$build/$name.zip"
 staging="$build/zip"
@@ -52,16 +65,19 @@ for program in netlocus-scan netlocus-devsim; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$build/packaging/$program.1" | col -bx | crlf \
         >"$staging/$name/$program.txt"
 done
+x86_64-w64-mingw32-strip -o "$staging/$name/netlocus.exe" "$build/app/netlocus.exe"
 crlf <packaging/copyright >"$staging/$name/copyright.txt"
+sed "s/@VERSION@/$version/g" packaging/windows/README.txt.in | crlf >"$staging/$name/README.txt"
 # -X: no Unix owners or times beyond the plain DOS ones.
 (cd "$staging" && zip -q -X -r "$zip" "$name")
 ls -l "$zip"
 
 stage "zip checks"
 zip -T "$zip"
-expected=$(printf '%s\n' "$name/" "$name/copyright.txt" "$name/netlocus-devsim.exe" \
-    "$name/netlocus-devsim.txt" "$name/netlocus-scan.exe" "$name/netlocus-scan.txt")
-listed=$(zipinfo -1 "$zip" | sort)
+expected=$(printf '%s\n' "$name/" "$name/README.txt" "$name/copyright.txt" \
+    "$name/netlocus-devsim.exe" "$name/netlocus-devsim.txt" "$name/netlocus-scan.exe" \
+    "$name/netlocus-scan.txt" "$name/netlocus.exe" | LC_ALL=C sort)
+listed=$(zipinfo -1 "$zip" | LC_ALL=C sort)
 [ "$listed" = "$expected" ] || fail "the zip holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$expected"
 unpacked="$build/unpacked"
 rm -rf "$unpacked"
@@ -73,17 +89,12 @@ for manual in "$unpacked/$name"/*.txt; do
         fail "$manual does not name version $version"
 done
 
-# DLLs that every Windows has; a mingw runtime DLL (libstdc++, libgcc, winpthread) among the
-# imports would mean that the static link failed.
-system='^(kernel32|msvcrt|ws2_32|iphlpapi|advapi32|user32|ntdll|bcrypt|shell32|ole32)\.dll$'
-for program in netlocus-scan netlocus-devsim; do
-    imports=$(x86_64-w64-mingw32-objdump -p "$unpacked/$name/$program.exe" |
-        sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
-    echo "$program.exe imports:" $imports
-    for dll in $imports; do
-        [[ $dll =~ $system ]] || fail "$program.exe imports $dll, which Windows does not have"
-    done
-done
+# Imports of system DLLs only (a mingw runtime or Qt DLL among them would mean that the static
+# link failed); the window's manifest, icon and version information.
+/usr/bin/python3 tests/windows/exe_test.py --imports-only "$unpacked/$name/netlocus-scan.exe" \
+    "$unpacked/$name/netlocus-devsim.exe"
+/usr/bin/python3 tests/windows/exe_test.py --version "$version" --product Netlocus \
+    "$unpacked/$name/netlocus.exe"
 
 tests/wine/wine-prefix.sh "$build/wine-template"
 NETLOCUS_WINE_TEMPLATE="$build/wine-template" tests/netns/netns-run.sh --topology=loopback \
@@ -105,3 +116,29 @@ NETLOCUS_WINE_TEMPLATE="$build/wine-template" tests/netns/netns-run.sh --topolog
     fail "the unpacked programs do not start under Wine as they should"
 rm -rf "$unpacked"
 echo "$me: $zip passed"
+
+stage "installer"
+# The installed files are the zip's; the scan tool goes with the window, as a Windows user looks
+# for it beside the program. The device simulator, a tool for tests and device makers, stays in
+# the zip.
+msi="$build/$name.msi"
+msiStaging="$build/msi"
+rm -rf "$msiStaging" "$msi"
+mkdir -p "$msiStaging"
+for file in netlocus.exe netlocus-scan.exe netlocus-scan.txt README.txt copyright.txt; do
+    cp "$staging/$name/$file" "$msiStaging/"
+done
+cp "$build/app/netlocus-resources/netlocus.ico" "$msiStaging/"
+# wixl takes the files' paths relative to the folder it runs in.
+(cd "$msiStaging" && wixl --arch x64 -D Version="$version" -D Manufacturer="$manufacturer" \
+    -D HomePage="$homePage" -D SourceDir=. -o "$msi" "$root/packaging/windows/netlocus.wxs")
+ls -l "$msi"
+
+stage "installer checks"
+NETLOCUS_WINE_RUN="$root/tests/wine/wine-run.sh" NETLOCUS_WINE_TEMPLATE="$build/wine-template" \
+    PYTHONDONTWRITEBYTECODE=1 tests/netns/netns-run.sh --topology=loopback \
+    /usr/bin/python3 tests/windows/msi_test.py --staging "$msiStaging" \
+    --wxs "$root/packaging/windows/netlocus.wxs" --version "$version" \
+    --manufacturer "$manufacturer" "$msi" ||
+    fail "the installer does not pass its checks"
+echo "$me: $msi passed"

@@ -4,8 +4,8 @@ icoutils tools: its imports (DLLs that every Windows has, nothing of the mingw-w
 and for the window netlocus.exe its resources: the manifest, the icon MAINICON and the version
 information.
 
-    exe_test.py --version 1.3.0.0 --product Netlocus netlocus.exe      the window's resources and imports
-    exe_test.py --imports-only PROGRAM.exe...                           the imports alone
+    exe_test.py --version 1.3.0.0 --product Netlocus netlocus.exe   the window: resources, imports
+    exe_test.py --imports-only PROGRAM.exe...                        the imports alone
 """
 
 import argparse

@@ -2,7 +2,8 @@
 rem Runs installer steps one after another inside one Wine prefix and keeps what they leave where
 rem msi_test.py can read it after the prefix has gone (OUT is a folder of the Linux side, Z:\...):
 rem   msi-steps.bat OUT STEP...
-rem   install MSI NAME   msiexec /i MSI quietly; its log in OUT\NAME.log, its status in OUT\NAME.status
+rem   install MSI NAME   msiexec /i MSI quietly, its log kept in OUT\NAME.log and its exit
+rem                      status in OUT\NAME.status
 rem   remove MSI NAME    msiexec /x MSI, the same way
 rem   look NAME          copies into OUT\NAME\ the program folder, the shortcut "Netlocus" of the
 rem                      common and of the user's Start menu, the uninstall registry key, and the
@@ -37,7 +38,8 @@ goto step
 :look
 set "here=%out%\%~2"
 mkdir "%here%"
-if exist "%ProgramFiles%\Netlocus\" xcopy /e /i /q /y "%ProgramFiles%\Netlocus" "%here%\program" >nul
+set "program=%ProgramFiles%\Netlocus"
+if exist "%program%\" xcopy /e /i /q /y "%program%" "%here%\program" >nul
 set "menu=Microsoft\Windows\Start Menu\Programs\Netlocus.lnk"
 if exist "%ProgramData%\%menu%" copy /y "%ProgramData%\%menu%" "%here%\common-menu.lnk" >nul
 if exist "%APPDATA%\%menu%" copy /y "%APPDATA%\%menu%" "%here%\user-menu.lnk" >nul

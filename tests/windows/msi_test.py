@@ -242,7 +242,8 @@ class UnderWine(unittest.TestCase):
                               ("remove", ("RemoveProgramRule", "RemoveScanRule"))):
             for action in actions:
                 with self.subTest(step=step, action=action):
-                    self.assertRegex(self.log(step), rf"Action ended \S+: {action}\. Return value 1\.")
+                    self.assertRegex(self.log(step),
+                                     rf"Action ended \S+: {action}\. Return value 1\.")
 
     def test_the_later_version_replaces_this_one(self):
         self.assertEqual(list(products(self.look("upgraded"))), [self.later_code])
