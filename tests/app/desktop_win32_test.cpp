@@ -1,14 +1,16 @@
-// The Windows program's terms with the desktop, on netlocus.exe itself, started as the desktop
-// starts it: the end of the session while the window is up and while the failed start's box is
-// up, and the start-up show command. Windows sends the session's end to every top-level window
-// as WM_QUERYENDSESSION and then WM_ENDSESSION; the test sends them to the program's window as
-// the system would. In the "lan" test network the window comes up; in "loopback" the first
-// search cannot send, so the start fails.
+// The Windows program's terms with the desktop, on netlocus.exe itself: the end of the session
+// while the window is up and while the failed start's box is up, and the window's DPI awareness
+// (tests/e2e/windows drives the window, the show command and the box through X). Windows sends the
+// session's end to every top-level window as WM_QUERYENDSESSION and then WM_ENDSESSION; the test
+// sends them to the program's window as the system would. In the "lan" test network the window
+// comes up; in "loopback" the first search cannot send, so the start fails.
 #include "testnetwork.h"
 #include "waits.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <windows.h>
 
@@ -28,11 +30,10 @@ std::wstring programPath() {
     return path;
 }
 
-// netlocus.exe, started with its standard error in a pipe and, when given, a show command in its
-// start-up information. Ended at the latest with the test.
+// netlocus.exe, started with its standard error in a pipe. Ended at the latest with the test.
 class Program {
 public:
-    explicit Program(std::optional<WORD> showCommand = std::nullopt) {
+    Program() {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write = nullptr;
         if (!::CreatePipe(&m_errors, &write, &inherit, 0))
@@ -44,10 +45,6 @@ public:
         startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = write;
-        if (showCommand) {
-            startup.dwFlags |= STARTF_USESHOWWINDOW;
-            startup.wShowWindow = *showCommand;
-        }
         std::wstring path = programPath();
         std::wstring commandLine = L"\"" + path + L"\"";
         const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr,
@@ -115,10 +112,11 @@ private:
 };
 
 // Sends a message as the system sends the session's end: synchronously, answered or not within
-// the ceiling. Nothing when the window went away (the program ended) before it answered.
-std::optional<LRESULT> sendSessionMessage(HWND window, UINT message, WPARAM wParam) {
+// the ceiling. Nothing when the program ended before it answered.
+std::optional<LRESULT> sendSessionMessage(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam = ENDSESSION_LOGOFF) {
     DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(window, message, wParam, ENDSESSION_LOGOFF, SMTO_NORMAL,
+    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL,
                                static_cast<UINT>(waitCeiling().count()), &answer))
         return std::nullopt;
     return static_cast<LRESULT>(answer);
@@ -134,54 +132,34 @@ protected:
     }
 };
 
-TEST_F(DesktopTest, LogOffIsAgreedToAndItsNoticeEndsTheProgramAfterTheTeardownWithStatus0) {
+// A forced end of the session sends the notice alone. Qt would answer it and end its event loop;
+// the program instead ends within it, so Windows never has to end it half-way.
+TEST_F(DesktopTest, TheSessionsEndEndsTheProgramFromWithinItsNoticeAfterTheTeardown) {
     if (!inTopology("lan"))
         GTEST_SKIP() << "the window comes up in the lan network";
     Program program;
     const HWND window = program.waitForWindow(L"Netlocus");
     ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
-    EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
-    // The notice does not return: the program ends from within it.
-    EXPECT_EQ(sendSessionMessage(window, WM_ENDSESSION, TRUE), std::nullopt);
+    EXPECT_EQ(sendSessionMessage(window, WM_ENDSESSION, TRUE, ENDSESSION_CRITICAL), std::nullopt)
+        << "the notice was answered";
     EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0));
     EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
         << "the window, with its endpoint, is destroyed before the process ends";
 }
 
-TEST_F(DesktopTest, ALogOffThatDoesNotGoAheadStillEndsTheProgramWithStatus0) {
+// The question closes the window, so the program ends whether the log-off then goes ahead or not.
+TEST_F(DesktopTest, ALogOffIsAgreedToAndEndsTheProgramWithStatus0WhetherItGoesAheadOrNot) {
     if (!inTopology("lan"))
         GTEST_SKIP() << "the window comes up in the lan network";
-    Program program;
-    const HWND window = program.waitForWindow(L"Netlocus");
-    ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
-    EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
-    sendSessionMessage(window, WM_ENDSESSION, FALSE);
-    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0));
-    EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos);
-}
-
-TEST_F(DesktopTest, AShortcutSetToMaximisedOrMinimisedStartsTheWindowSo) {
-    if (!inTopology("lan"))
-        GTEST_SKIP() << "the window comes up in the lan network";
-    {
-        Program program(SW_SHOWMAXIMIZED);
+    for (const bool goesAhead : {true, false}) {
+        Program program;
         const HWND window = program.waitForWindow(L"Netlocus");
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(waitUntil([&] { return ::IsZoomed(window) != FALSE; }));
-    }
-    {
-        Program program(SW_SHOWMINNOACTIVE);
-        const HWND window = program.waitForWindow(L"Netlocus");
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(waitUntil([&] { return ::IsIconic(window) != FALSE; }));
-        EXPECT_NE(::GetForegroundWindow(), window) << "minimised without being activated";
-    }
-    {
-        Program program(SW_SHOWNORMAL);
-        const HWND window = program.waitForWindow(L"Netlocus");
-        ASSERT_TRUE(window);
-        EXPECT_FALSE(::IsZoomed(window));
-        EXPECT_FALSE(::IsIconic(window));
+        ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
+        EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
+        sendSessionMessage(window, WM_ENDSESSION, goesAhead ? TRUE : FALSE);
+        EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0)) << goesAhead;
+        EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
+            << goesAhead;
     }
 }
 
@@ -213,19 +191,6 @@ TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenTheSessionEnd
     EXPECT_EQ(sendSessionMessage(box, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
     EXPECT_EQ(sendSessionMessage(box, WM_ENDSESSION, TRUE), std::nullopt)
         << "the program ends from within the notice";
-    EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(1));
-}
-
-TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenDismissed) {
-    if (!inTopology("loopback"))
-        GTEST_SKIP() << "the start fails in the loopback network";
-    Program program;
-    const HWND box = program.waitForWindow(L"Application Error");
-    ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);
-    sendSessionMessage(box, WM_QUERYENDSESSION, 0);
-    sendSessionMessage(box, WM_ENDSESSION, FALSE);
-    EXPECT_FALSE(program.exitCode()) << "a log-off that does not go ahead leaves the box up";
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(1));
 }
 
