@@ -16,6 +16,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package-windows"}
+# Absolute, as Wine and wixl (run in a folder of its own) need it.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 cd "$root"
 
 me=package-windows.sh
