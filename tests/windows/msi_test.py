@@ -36,14 +36,16 @@ WINE_CEILING = 240
 options = None
 
 
-def msiinfo(*arguments):
-    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True,
-                          text=True).stdout
+def msiinfo(*arguments, cwd=None):
+    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True, text=True,
+                          cwd=cwd).stdout
 
 
 def table(msi, name):
-    """A table's rows as lists of strings (msiinfo prints names, types and key before them)."""
-    lines = msiinfo("export", msi, name).splitlines()
+    """A table's rows as lists of strings (msiinfo prints names, types and key before them).
+    msiinfo writes a table's binary streams (the Icon table's) into the folder it runs in."""
+    with tempfile.TemporaryDirectory() as streams:
+        lines = msiinfo("export", os.path.abspath(msi), name, cwd=streams).splitlines()
     return [line.split("\t") for line in lines[3:]]
 
 
