@@ -103,9 +103,14 @@ class WindowTestCase(unittest.TestCase):
 
 class Program(WindowTestCase):
     def test_a_64_bit_gui_program(self):
+        """A console program would open a console window beside the window."""
         dump = run(OBJDUMP, "-p", self.exe).decode()
-        self.assertRegex(dump, r"file format pei-x86-64")
-        self.assertRegex(dump, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+        headers = dict(re.findall(r"^(file format|Magic|Subsystem)\s+(.*?)\s*$",
+                                  dump.replace(":     file format", "\nfile format"),
+                                  re.MULTILINE))
+        self.assertEqual(headers.get("file format"), "pei-x86-64")
+        self.assertEqual(headers.get("Magic"), "020b\t(PE32+)")
+        self.assertEqual(headers.get("Subsystem"), "00000002\t(Windows GUI)")
 
 
 class Manifest(WindowTestCase):
