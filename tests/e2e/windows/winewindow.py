@@ -181,16 +181,19 @@ class WineNetlocus:
 
     def wait_for_last(self, label, timeout=WAIT_CEILING, attempt=2.0):
         """With the list focused: presses End until the last entry is `label`."""
+        seen = ["nothing"]
+
         def last():
             screen.key("End")
             try:
-                return self.selected(attempt)[0] == label
-            except AssertionError:
-                return False  # nothing listed yet
+                seen[0] = repr(self.selected(attempt)[0])
+            except AssertionError as error:
+                seen[0] = str(error)  # nothing listed yet
+            return seen[0] == repr(label)
         try:
             wait_until(last, timeout, f"{label!r} at the end of the list")
         except AssertionError as error:
-            raise AssertionError(f"{error}\n{self.log()}") from None
+            raise AssertionError(f"{error}; last seen: {seen[0]}\n{self.log()}") from None
 
     def read_list(self, count):
         """With the list focused: (label, web address) of its first `count` entries, with Home and
