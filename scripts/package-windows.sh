@@ -43,7 +43,8 @@ qt=$(scripts/build-qt-windows.sh)
 # The build type that the Windows tests run (optimised, with debugging information that the zip's
 # copies are stripped of). Warnings do not stop a release build (the development builds keep
 # -Werror).
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
 cmake --build "$build" --parallel "$(nproc)" --target netlocus netlocus-scan netlocus-devsim
