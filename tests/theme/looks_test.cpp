@@ -68,14 +68,14 @@ TEST_F(ButtonLookPixels, AtRestIsFlatBlueWithAWhiteCaption) {
     EXPECT_TRUE(captionBox.contains(ink)) << "caption ink must stay in its 240 x 29 box";
     EXPECT_NEAR(ink.center().x(), kButton.center().x(), 2) << "caption centred horizontally";
     EXPECT_NEAR(ink.center().y(), kButton.center().y(), 3) << "caption centred vertically";
-    EXPECT_TRUE(test::near(test::strongestInk(image, captionBox, ButtonLook::kFill), kWhite, 24))
+    EXPECT_TRUE(test::closeTo(test::strongestInk(image, captionBox, ButtonLook::kFill), kWhite, 24))
         << hex(test::strongestInk(image, captionBox, ButtonLook::kFill));
 }
 
 TEST_F(ButtonLookPixels, CaptionTakesTheColourOfTheRun) {
     const QImage image = paint(with(&ButtonLookState::captionColour, QRgb{0xFF828282}), "Exit");
     const QRgb ink = test::strongestInk(image, kButton, ButtonLook::kFill);
-    EXPECT_TRUE(test::near(ink, 0xFF828282, 24)) << hex(ink);
+    EXPECT_TRUE(test::closeTo(ink, 0xFF828282, 24)) << hex(ink);
 }
 
 TEST_F(ButtonLookPixels, FocusLayerShowsItsLighterOutlineWhenOpaque) {
@@ -87,7 +87,7 @@ TEST_F(ButtonLookPixels, FocusLayerShowsItsLighterOutlineWhenOpaque) {
     EXPECT_NE(pixelAt(image, 8, 8), "FF01BAE9");
 
     const QImage halfway = paint(with(&ButtonLookState::focusLayerOpacity, 0.5));
-    EXPECT_TRUE(test::near(halfway.pixel(133, 8), 0xFF00B3EA, 1)) << pixelAt(halfway, 133, 8);
+    EXPECT_TRUE(test::closeTo(halfway.pixel(133, 8), 0xFF00B3EA, 1)) << pixelAt(halfway, 133, 8);
 }
 
 TEST_F(ButtonLookPixels, PressedGlowDarkensTheEdgesInside) {
@@ -97,7 +97,7 @@ TEST_F(ButtonLookPixels, PressedGlowDarkensTheEdgesInside) {
     const QRgb expected =
         qRgb(qRound(79 * a), qRound(172 + (72 - 172) * a), qRound(236 + (72 - 236) * a));
     for (const QPoint p : {QPoint(133, 8), QPoint(133, 40), QPoint(8, 24)})
-        EXPECT_TRUE(test::near(image.pixel(p), expected, 2)) << pixelAt(image, p.x(), p.y());
+        EXPECT_TRUE(test::closeTo(image.pixel(p), expected, 2)) << pixelAt(image, p.x(), p.y());
     EXPECT_EQ(pixelAt(image, 133, 24), "FF00ACEC") << "16 px from every edge the glow is gone";
     EXPECT_EQ(pixelAt(image, 7, 24), "FFFFFFFF") << "an inner glow stays inside";
     EXPECT_EQ(pixelAt(paint({}), 133, 8), "FF00ACEC") << "no glow when not pressed";
@@ -198,7 +198,7 @@ TEST_F(Looks, EntryTextIsLeftInsetOneLineAndNotEllipsised) {
     EXPECT_LE(ink.left(), 5) << "left-aligned at the 3 px inset";
     EXPECT_GE(ink.top(), 1);
     EXPECT_LE(ink.bottom(), 17);
-    EXPECT_TRUE(test::near(test::strongestInk(image, image.rect(), kWhite), 0xFF828282, 24))
+    EXPECT_TRUE(test::closeTo(test::strongestInk(image, image.rect(), kWhite), 0xFF828282, 24))
         << hex(test::strongestInk(image, image.rect(), kWhite));
 
     // A label too long for the row runs to the row's edge on one line, not into an ellipsis in
@@ -234,8 +234,8 @@ TEST_F(ScrollBarPixels, BarButtonsAndThumbSitWhereTheirInsetsPutThem) {
     EXPECT_EQ(pixelAt(image, 248, 150), "FFD9D9D9");
     EXPECT_EQ(pixelAt(image, 240, 1), "FFD9D9D9");
     EXPECT_EQ(pixelAt(image, 234, 150), "FFFFFFFF") << "white between outline and gradient";
-    EXPECT_TRUE(test::near(image.pixel(235, 150), 0xFFDADADA, 1)) << pixelAt(image, 235, 150);
-    EXPECT_TRUE(test::near(image.pixel(246, 150), 0xFFE8E8E8, 1)) << pixelAt(image, 246, 150);
+    EXPECT_TRUE(test::closeTo(image.pixel(235, 150), 0xFFDADADA, 1)) << pixelAt(image, 235, 150);
+    EXPECT_TRUE(test::closeTo(image.pixel(246, 150), 0xFFE8E8E8, 1)) << pixelAt(image, 246, 150);
     EXPECT_EQ(pixelAt(image, 247, 150), "FFFFFFFF");
 
     // Top button box (236, 3, 10, 10) and bottom button box (236, 210, 10, 10).
@@ -253,8 +253,8 @@ TEST_F(ScrollBarPixels, BarButtonsAndThumbSitWhereTheirInsetsPutThem) {
     // Pixel centres 237.5 and 244.5 lie at 0.15 and 0.85 of the gradient.
     const QRgb left = interpolateColour(kWhite, 0xFFE2E0E1, 0.15);
     const QRgb right = interpolateColour(kWhite, 0xFFE2E0E1, 0.85);
-    EXPECT_TRUE(test::near(image.pixel(237, 30), left, 1)) << pixelAt(image, 237, 30);
-    EXPECT_TRUE(test::near(image.pixel(244, 30), right, 1)) << pixelAt(image, 244, 30);
+    EXPECT_TRUE(test::closeTo(image.pixel(237, 30), left, 1)) << pixelAt(image, 237, 30);
+    EXPECT_TRUE(test::closeTo(image.pixel(244, 30), right, 1)) << pixelAt(image, 244, 30);
     EXPECT_NE(pixelAt(image, 240, 45), "FFC0C0C0") << "thumb ends after about 21 px";
 }
 
@@ -263,7 +263,7 @@ TEST_F(ScrollBarPixels, ArrowheadsAreCyanAndPointOutwards) {
     auto cyanInRow = [&](int y) {
         int count = 0;
         for (int x = 236; x < 246; ++x)
-            count += test::near(image.pixel(x, y), 0xFF3DC9ED, 1);
+            count += test::closeTo(image.pixel(x, y), 0xFF3DC9ED, 1);
         return count;
     };
     // Up arrow (238, 6, 6, 4): the base at the bottom; down arrow (238, 213, 6, 4): at the top.

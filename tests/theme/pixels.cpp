@@ -24,7 +24,7 @@ std::string pixelAt(const QImage& image, int x, int y) {
     return hex(image.pixel(x, y));
 }
 
-bool near(QRgb a, QRgb b, int tolerance) {
+bool closeTo(QRgb a, QRgb b, int tolerance) {
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
            std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance &&

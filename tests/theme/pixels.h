@@ -14,8 +14,9 @@ std::string hex(QRgb colour);
 // The pixel at (x, y) as AARRGGBB text.
 std::string pixelAt(const QImage& image, int x, int y);
 
-// Whether two colours differ by at most `tolerance` in every channel.
-bool near(QRgb a, QRgb b, int tolerance);
+// Whether two colours differ by at most `tolerance` in every channel. (Not "near": the Windows
+// headers define that away.)
+bool closeTo(QRgb a, QRgb b, int tolerance);
 
 // The bounding box of every pixel in `area` that differs from `background`; empty when none does.
 QRect inkBox(const QImage& image, const QRect& area, QRgb background);

@@ -90,7 +90,7 @@ TEST_F(ScrollBarWidget, PaintsTheLookAndClicksWhereItPaints) {
     const QImage image = m_bar.grab().toImage();
     EXPECT_EQ(pixelAt(image, 0, 100), "FFD9D9D9");
     EXPECT_EQ(pixelAt(image, 7, 2), "FFC0C0C0") << "top arrow box";
-    EXPECT_TRUE(test::near(image.pixel(6, 8), 0xFF3DC9ED, 1)) << "arrowhead base";
+    EXPECT_TRUE(test::closeTo(image.pixel(6, 8), 0xFF3DC9ED, 1)) << "arrowhead base";
     EXPECT_EQ(pixelAt(image, 7, 19), "FFC0C0C0") << "thumb outline at the top of the track";
     EXPECT_EQ(m_style->pixelMetric(QStyle::PM_ScrollBarExtent), 16);
 

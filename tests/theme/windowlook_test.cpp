@@ -74,7 +74,7 @@ protected:
     }
 
     static void expectNear(QRgb actual, QRgb expected, int tolerance, const char* what) {
-        EXPECT_TRUE(test::near(actual, expected, tolerance))
+        EXPECT_TRUE(test::closeTo(actual, expected, tolerance))
             << what << ": " << hex(actual) << ", expected about " << hex(expected);
     }
 
@@ -268,7 +268,7 @@ TEST_F(WindowLook, TwelveEntriesBringTheScrollBarAndElevenDoNot) {
     EXPECT_EQ(pixelAt(image, 240, kListTop + 3), "FFC0C0C0") << "top arrow box";
     int cyan = 0;
     for (int x = 236; x < 246; ++x)
-        cyan += test::near(image.pixel(x, kListTop + 9), 0xFF3DC9ED, 1);
+        cyan += test::closeTo(image.pixel(x, kListTop + 9), 0xFF3DC9ED, 1);
     EXPECT_EQ(cyan, 6) << "the up arrowhead's base";
     EXPECT_EQ(pixelAt(image, 240, kListTop + 20), "FFC0C0C0") << "thumb at the top of the track";
 }
