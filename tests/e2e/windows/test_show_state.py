@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """netlocus.exe under Wine started with a start-up show command, as a shortcut or the shell hands
 it over (STARTF_USESHOWWINDOW): 3 maximises the window, 7 minimises it without activating it,
-and any other value leaves it as shown, among them 2, which Wine's "start /min" gives where
-Windows' gives 7. Each run ends with a close request from the window manager and status 0."""
+and any other value leaves it as shown, as does a start without one. Among the others is 2, which
+Wine's "start /min" gives where Windows' gives 7. Each run ends with a close request from the
+window manager (the only way to a minimised window's end without a taskbar) and status 0."""
 
 import os
 import sys
@@ -15,7 +16,7 @@ from winewindow import (CLIENT_HEIGHT, CLIENT_WIDTH, PROGRAM, WineNetlocus,  # n
                         WineScreen, windows_path)
 
 MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
-OBSERVATION = 2.0  # how long a window left as shown is watched for a change of state
+OBSERVATION = 2.0  # how long the state reached is watched for a change
 
 
 def maximised(state):
@@ -34,6 +35,7 @@ def as_shown(state):
 
 # (what, how the program is started, the WM_STATE it comes up in, what else holds of it)
 CASES = [
+    ("no show command", {}, "Normal", as_shown),
     ("show command 3", {"show": 3}, "Normal", maximised),
     ("show command 7", {"show": 7}, "Iconic", minimised),
     ("show command 2", {"show": 2}, "Normal", as_shown),
@@ -43,18 +45,24 @@ CASES = [
 
 
 class ShowState(support.DesktopTestCase):
+    def assert_reached_and_kept(self, program, window, holds):
+        """The window comes to a state that `holds` and stays so: the program applies the show
+        command once, at the start."""
+        def state():
+            return holds(program.describe(window))
+        try:
+            wait_until(state, WAIT_CEILING, f"the window {holds.__name__}")
+            support.assert_stays(state, OBSERVATION, f"the window {holds.__name__}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}: {program.describe(window)}") from None
+
     def test_the_start_up_show_command_is_applied(self):
         for what, start, wm_state, holds in CASES:
             with self.subTest(what):
                 program = WineNetlocus(self.desktop, **start)
                 self.addCleanup(program.end)
                 window = program.window(state=wm_state)
-                if holds is as_shown:
-                    support.assert_stays(lambda: holds(program.describe(window)), OBSERVATION,
-                                         f"the window as shown: {program.describe(window)}")
-                else:
-                    wait_until(lambda: holds(program.describe(window)), WAIT_CEILING,
-                               f"{holds.__name__}: {program.describe(window)}")
+                self.assert_reached_and_kept(program, window, holds)
                 with WineScreen() as display:
                     display.request_close(display.resource(window))
                 self.assertEqual(program.wait_exit(), 0, program.log())

@@ -84,8 +84,15 @@ class WineScreen(screen.Screen):
         return {self._display.get_atom_name(atom) for atom in states.value} if states else set()
 
     def is_active(self, window):
-        active = self._root.get_full_property(self._atom("_NET_ACTIVE_WINDOW"), X.AnyPropertyType)
-        return bool(active and active.value and active.value[0] == window.id)
+        """Whether the window has X's input focus, itself or in a window inside it. Not
+        _NET_ACTIVE_WINDOW: openbox leaves that naming a window that has gone while no other
+        takes the focus, and the X server hands the same id to a later client's window."""
+        focus = self._display.get_input_focus().focus
+        while isinstance(focus, type(window)) and focus.id != self._root.id:
+            if focus.id == window.id:
+                return True
+            focus = focus.query_tree().parent
+        return False
 
     def area(self, window):
         """(x, y, width, height) of the window on the screen, without the window manager's frame:
