@@ -1,12 +1,14 @@
 // The Windows program's terms with the desktop, on netlocus.exe itself: the end of the session
-// while the window is up and while the failed start's box is up, and the window's DPI awareness
-// (tests/e2e/windows drives the window, the show command and the box through X). Windows sends the
-// session's end to every top-level window as WM_QUERYENDSESSION and then WM_ENDSESSION; the test
-// sends them to the program's window as the system would. In the "lan" test network the window
-// comes up; in "loopback" the first search cannot send, so the start fails.
+// while the window is up and while the failed start's box is up (tests/e2e/windows drives the
+// window, the show command and the box through X). Windows sends the session's end to every
+// top-level window as WM_QUERYENDSESSION and then WM_ENDSESSION; the test sends them to the
+// program's window as the system would. (Wine reports any other process's window as
+// per-monitor DPI-aware, so the window's DPI unawareness cannot be checked from here.) In the "lan"
+// test network the window comes up; in "loopback" the first search cannot send, so the start fails.
 #include "testnetwork.h"
 #include "waits.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -96,12 +98,18 @@ public:
         return exitCode();
     }
 
-    // Everything the program wrote on standard error, once it has ended.
+    // Everything the program wrote on standard error, once it has ended. Read as far as it lies
+    // in the pipe: under Wine a process that the program started may hold the pipe open.
     std::string errorOutput() const {
         std::string text;
         char buffer[4096];
+        DWORD available = 0;
         DWORD read = 0;
-        while (::ReadFile(m_errors, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        while (::PeekNamedPipe(m_errors, nullptr, 0, nullptr, &available, nullptr) &&
+               available > 0 &&
+               ::ReadFile(m_errors, buffer, std::min<DWORD>(available, sizeof buffer), &read,
+                          nullptr) &&
+               read > 0)
             text.append(buffer, read);
         return text;
     }
@@ -161,17 +169,6 @@ TEST_F(DesktopTest, ALogOffIsAgreedToAndEndsTheProgramWithStatus0WhetherItGoesAh
         EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
             << goesAhead;
     }
-}
-
-// The program is DPI-unaware, so a desktop scaled above 100 % scales its window as a picture.
-TEST_F(DesktopTest, TheWindowIsDpiUnaware) {
-    if (!inTopology("lan"))
-        GTEST_SKIP() << "the window comes up in the lan network";
-    Program program;
-    const HWND window = program.waitForWindow(L"Netlocus");
-    ASSERT_TRUE(window);
-    EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetWindowDpiAwarenessContext(window)),
-              DPI_AWARENESS_UNAWARE);
 }
 
 // The box's static text control, as every message box has it.
