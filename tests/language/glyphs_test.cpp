@@ -68,13 +68,14 @@ std::vector<QString> everyCaption() {
 
 INSTANTIATE_TEST_SUITE_P(EveryCaption, CaptionGlyphs, testing::ValuesIn(everyCaption()));
 
-// Arial itself is not installed; the metric-compatible face stands in for it, so the captions
-// keep the width the buttons were laid out for. Latin and Cyrillic are drawn in that face.
-TEST(ButtonFont, ArialResolvesToItsMetricCompatibleFace) {
-    EXPECT_EQ(QFontInfo(buttonFont()).family(), QStringLiteral("Liberation Sans"));
+// Arial is found as the system finds it (NETLOCUS_ARIAL_FACE): where Arial itself is not
+// installed, a metric-compatible face stands in, so the captions keep the width the buttons were
+// laid out for. Latin and Cyrillic are drawn in that face.
+TEST(ButtonFont, ArialResolvesToItsFace) {
+    EXPECT_EQ(QFontInfo(buttonFont()).family(), QStringLiteral(NETLOCUS_ARIAL_FACE));
     for (const char* lang : {"de", "ru", "pl"}) {
         for (const QGlyphRun& run : shape(captionsFor(QString::fromLatin1(lang)).exit))
-            EXPECT_EQ(run.rawFont().familyName(), QStringLiteral("Liberation Sans")) << lang;
+            EXPECT_EQ(run.rawFont().familyName(), QStringLiteral(NETLOCUS_ARIAL_FACE)) << lang;
     }
 }
 
