@@ -39,8 +39,8 @@ int launch(WORD show, const wchar_t* program) {
     // A Windows path holds no quote, so quoting it whole makes it one argument.
     std::wstring commandLine = std::wstring(L"\"") + program + L"\"";
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
+    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
         std::fprintf(stderr, "showlauncher: cannot start %ls: Windows error %lu\n", program,
                      ::GetLastError());
         return kCannotStart;
@@ -59,11 +59,11 @@ int main() {
     int count = 0;
     wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     WORD show = 0;
-    if (!arguments || count != 3 || !parseShowCommand(arguments[1], show)) {
+    int status = kUsage;
+    if (arguments && count == 3 && parseShowCommand(arguments[1], show))
+        status = launch(show, arguments[2]);
+    else
         std::fputs("usage: showlauncher.exe SHOW PROGRAM\n", stderr);
-        return kUsage;
-    }
-    const int status = launch(show, arguments[2]);
     ::LocalFree(arguments);
     return status;
 }

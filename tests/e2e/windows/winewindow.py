@@ -15,7 +15,7 @@ import subprocess
 
 import screen
 from desktop import WAIT_CEILING, end_process, wait_until
-from Xlib import X
+from Xlib import X, error
 
 WINE_RUN = os.environ.get("NETLOCUS_WINE_RUN", "")
 PROGRAM = os.environ.get("NETLOCUS_E2E_PROGRAM", "")
@@ -58,19 +58,20 @@ class WineScreen(screen.Screen):
 
     def titled(self, title):
         """The managed top-level windows with this title, mapped or iconic."""
-        found = []
-        for window in self._top_levels():
-            name = window.get_full_property(self._atom("_NET_WM_NAME"), X.AnyPropertyType)
-            if name and name.value.decode("utf-8", "replace") == title:
-                found.append(window)
-        return found
+        return [window for window, name in self._named() if name == title]
 
     def titles(self):
         """The titles of every managed top-level window."""
+        return [name for _, name in self._named()]
+
+    def _named(self):
         found = []
         for window in self._top_levels():
-            name = window.get_full_property(self._atom("_NET_WM_NAME"), X.AnyPropertyType)
-            found.append(name.value.decode("utf-8", "replace") if name else "")
+            try:
+                name = window.get_full_property(self._atom("_NET_WM_NAME"), X.AnyPropertyType)
+            except error.BadWindow:
+                continue  # gone while we looked
+            found.append((window, name.value.decode("utf-8", "replace") if name else ""))
         return found
 
     def wm_state(self, window):
