@@ -187,16 +187,19 @@ class WineNetlocus:
                                "the label on the clipboard")
             return label, url
 
-    def wait_for_last(self, label, timeout=WAIT_CEILING, attempt=2.0):
-        """With the list focused: presses End until the last entry is `label`."""
-        seen = ["nothing"]
+    def wait_for_last(self, label, timeout=WAIT_CEILING):
+        """With the list focused: presses End until the last entry is `label`. While the list is
+        empty the copy keys change nothing, so each try waits twice as long as the one before
+        for the clipboard, and a slow machine still gets there within the ceiling."""
+        seen, attempt = ["nothing"], [0.5]
 
         def last():
             screen.key("End")
             try:
-                seen[0] = repr(self.selected(attempt)[0])
+                seen[0] = repr(self.selected(attempt[0])[0])
             except AssertionError as error:
-                seen[0] = str(error)  # nothing listed yet
+                seen[0] = str(error)  # nothing listed yet, or slower than this try waited
+                attempt[0] *= 2
             return seen[0] == repr(label)
         try:
             wait_until(last, timeout, f"{label!r} at the end of the list")
