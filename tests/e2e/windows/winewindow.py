@@ -177,7 +177,12 @@ class WineNetlocus:
         is selected (the copy keys then leave the clipboard alone)."""
         with WineScreen() as display:
             def text(condition):
-                value = display.clipboard_text()
+                try:
+                    value = display.clipboard_text()
+                except AssertionError:
+                    # Wine refuses a paste that comes while the clipboard changes hands, or
+                    # while the program is slow to render what it copied: ask again.
+                    return None
                 return value if value is not None and condition(value) else None
             screen.key("ctrl+shift+c")
             url = wait_until(lambda: text(lambda t: t.startswith("http://")), timeout,
