@@ -3,8 +3,8 @@
 # generator), checks them with lintian, installs them with apt-get, starts the installed program
 # from its launcher inside a private test network with a simulated device beside it, checks that
 # the device is listed, checks that netlocus-scan depends on no Qt or desktop package and finds
-# the device from the terminal, and removes the packages again. Then builds and checks the
-# Windows zip (scripts/package-windows.sh) in BUILD_DIR-windows.
+# the device from the terminal, and removes the packages again. The Windows zip and installer are
+# scripts/package-windows.sh's.
 #
 #   scripts/package-test.sh [BUILD_DIR]      (default: build/package)
 #
@@ -110,7 +110,4 @@ if dpkg-query -W -f='${Status}\n' netlocus netlocus-devsim netlocus-scan 2>/dev/
     echo "package-test.sh: the packages are still installed after the removal" >&2
     exit 1
 fi
-stage "Windows zip"
-scripts/package-windows.sh "$build-windows"
-
 echo "package-test.sh: all passed"

@@ -10,12 +10,16 @@
 # started by the end-to-end tests); the installer's tables are right, and it installs, upgrades
 # and uninstalls under Wine in a test network (tests/windows/msi_test.py).
 #
-#   scripts/package-windows.sh [BUILD_DIR]      (default: build/package-windows)
+#   scripts/package-windows.sh [BUILD_DIR [PROGRAMS_BUILD]]   (default: build/package-windows)
 #
-# Needs root for the checks' test network. scripts/package-test.sh runs it.
+# PROGRAMS_BUILD is a Windows build tree that scripts/build-windows.sh has built, of the build type
+# the release ships (RelWithDebInfo, stripped into the zip): its programs are packaged as they
+# were tested, and none are built here (scripts/test.sh gives its own). Needs root for the checks'
+# test network. scripts/test.sh runs it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package-windows"}
+programs=${2:-}
 # Absolute, as Wine and wixl (run in a folder of its own) need it.
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
@@ -36,22 +40,27 @@ fi
 stage "dependencies"
 scripts/setup-deps.sh
 
-stage "Windows build for release"
-# The window needs the static Qt for Windows (built once per machine, and here if it is missing);
-# Qt's toolchain file hands on to the project's, as in scripts/build-windows.sh.
-qt=$(scripts/build-qt-windows.sh)
-# The build type that the Windows tests run (optimised, with debugging information that the zip's
-# copies are stripped of). Warnings do not stop a release build (the development builds keep
-# -Werror).
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
-cmake --build "$build" --parallel "$(nproc)" --target netlocus netlocus-scan netlocus-devsim
+if [ -n "$programs" ]; then
+    programs=$(cd "$programs" && pwd)
+else
+    stage "Windows build for release"
+    # The window needs the static Qt for Windows (built once per machine, and here if it is
+    # missing); Qt's toolchain file hands on to the project's, as in scripts/build-windows.sh.
+    qt=$(scripts/build-qt-windows.sh)
+    # The build type that the Windows tests run (optimised, with debugging information that the
+    # zip's copies are stripped of). Warnings do not stop a release build (the development builds
+    # keep -Werror).
+    cmake -S "$root" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNETLOCUS_WERROR=OFF
+    cmake --build "$build" --parallel "$(nproc)" --target netlocus netlocus-scan netlocus-devsim
+    programs=$build
+fi
 
 stage "zip"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-homePage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$programs/CMakeCache.txt")
+homePage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$programs/CMakeCache.txt")
 # The maker, as the copyright file and the program's version resource name it.
 manufacturer=$(sed -n 's/^Copyright: [0-9, -]* //p' packaging/copyright | head -n 1)
 [ -n "$manufacturer" ] || fail "packaging/copyright names no holder"
@@ -63,13 +72,13 @@ mkdir -p "$staging/$name"
 # Windows text: CRLF line ends, which every Windows editor shows as lines.
 crlf() { sed 's/\r*$/\r/'; }
 for program in netlocus-scan netlocus-devsim; do
-    x86_64-w64-mingw32-strip -o "$staging/$name/$program.exe" "$build/tools/$program.exe"
+    x86_64-w64-mingw32-strip -o "$staging/$name/$program.exe" "$programs/tools/$program.exe"
     # The manual page as the terminal shows it, without the overstriking of bold and underline,
     # with spaces for tabs.
-    LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$build/packaging/$program.1" | col -bx | crlf \
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$programs/packaging/$program.1" | col -bx | crlf \
         >"$staging/$name/$program.txt"
 done
-x86_64-w64-mingw32-strip -o "$staging/$name/netlocus.exe" "$build/app/netlocus.exe"
+x86_64-w64-mingw32-strip -o "$staging/$name/netlocus.exe" "$programs/app/netlocus.exe"
 crlf <packaging/copyright >"$staging/$name/copyright.txt"
 sed "s/@VERSION@/$version/g" packaging/windows/README.txt.in | crlf >"$staging/$name/README.txt"
 # -X: no Unix owners or times beyond the plain DOS ones.
@@ -132,7 +141,7 @@ mkdir -p "$msiStaging"
 for file in netlocus.exe netlocus-scan.exe netlocus-scan.txt README.txt copyright.txt; do
     cp "$staging/$name/$file" "$msiStaging/"
 done
-cp "$build/app/netlocus-resources/netlocus.ico" "$msiStaging/"
+cp "$programs/app/netlocus-resources/netlocus.ico" "$msiStaging/"
 # wixl takes the files' paths relative to the folder it runs in.
 (cd "$msiStaging" && wixl --arch x64 -D Version="$version" -D Manufacturer="$manufacturer" \
     -D HomePage="$homePage" -D SourceDir=. -o "$msi" "$root/packaging/windows/netlocus.wxs")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Netlocus and runs every test: the unit, network and window tests under ctest, first in a
-# plain build, then the bounded fuzzing run and the whole suite again under the sanitizers, then
-# the Windows build's tests under Wine and the Debian and Windows packages' tests. Needs root (it
-# installs missing Debian packages, builds private network namespaces for the tests that send
-# datagrams, and installs the package for a while).
+# plain build, then the bounded fuzzing run, the whole suite again under the sanitizers and the
+# Debian packages' tests, then the Windows build's tests under Wine and the Windows packages'
+# tests. Needs root (it installs missing Debian packages, builds private network namespaces for
+# the tests that send datagrams, and installs the package for a while).
 #   scripts/test.sh
 # Qt for Windows, when this machine has not built it yet, builds beside the Linux stages at the
 # lowest priority (about 20 minutes of both cores; its progress is in build/qt-windows.log).
@@ -20,8 +20,11 @@ scripts/setup-deps.sh
 
 qtLog="$root/build/qt-windows.log"
 mkdir -p "$root/build"
-# In a session of its own, so that a failed run ends the whole build with it.
-setsid nice -n 19 scripts/build-qt-windows.sh >/dev/null 2>"$qtLog" &
+# In a session of its own, so that a failed run ends the whole build with it. Where the kernel
+# groups the scheduling of each session, a process's nice value counts only within its session:
+# the session's own is set too, so that the Linux stages come first.
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$0"' \
+    scripts/build-qt-windows.sh >/dev/null 2>"$qtLog" &
 qtBuild=$!
 trap 'kill -- -"$qtBuild" 2>/dev/null || true' EXIT
 
@@ -35,6 +38,9 @@ scripts/fuzz.sh 60
 stage "sanitizers: ASan+UBSan, then TSan"
 scripts/sanitize.sh address thread
 
+stage "Debian packages: build, lintian, install, start, remove"
+scripts/package-test.sh "$root/build/package"
+
 stage "Qt for Windows"
 tail -n +1 --pid="$qtBuild" -f "$qtLog" >&2 &
 wait "$qtBuild" || { echo "$me: building Qt for Windows failed (see above)" >&2; exit 1; }
@@ -42,9 +48,10 @@ trap - EXIT
 
 stage "Windows build and its tests under Wine"
 scripts/build-windows.sh "$root/build/windows" -DNETLOCUS_LINUX_BUILD="$root/build/test"
-ctest --test-dir "$root/build/windows" --output-on-failure --parallel "$jobs"
+# Twice as many at once as there are cores: most of these wait on Wine and on their devices.
+ctest --test-dir "$root/build/windows" --output-on-failure --parallel $((jobs * 2))
 
-stage "packages: Debian (build, lintian, install, start, remove), the Windows zip and installer"
-scripts/package-test.sh "$root/build/package"
+stage "Windows packages: the zip and the installer, from the programs just tested"
+scripts/package-windows.sh "$root/build/package-windows" "$root/build/windows"
 
 stage "all stages passed"
