@@ -10,7 +10,9 @@
 #   NETLOCUS_SANITIZE_UI=OFF  builds and tests only the Qt-free discovery core
 #
 # The builds use -O1 with assertions on: fast enough for the 2-core CI, slow enough that the
-# sanitizers keep their stack traces. Left out there: the benchmarks (figures measured under a
+# sanitizers keep their stack traces. Their debug information is line tables only (-g1): a
+# sanitizer's report needs no more to name each frame's function, file and line, and the rest
+# would be a fifth of the builds' time. Left out there: the benchmarks (figures measured under a
 # sanitizer mean nothing; NETLOCUS_BUILD_BENCH=OFF) and the packaging tests, packaging_* (they
 # check the install tree's files with the validators, which a sanitizer does not change). The options the sanitizer runtimes get
 # come from each test's ctest environment (netlocus_sanitizer_environment in tests/CMakeLists.txt).
@@ -43,7 +45,7 @@ run_one() {
         -DNETLOCUS_BUILD_UI="$ui" \
         -DNETLOCUS_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
     cmake --build "$build" --parallel "$jobs"
 
     stage "test ($sanitizer)"
