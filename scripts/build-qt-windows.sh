@@ -82,19 +82,13 @@ dpkg-source --no-check -x "$work"/qt6-base_*.dsc "$work/src" >/dev/null ||
     fail "cannot unpack the source package qt6-base $qtVersion"
 
 stage "Qt for Windows: configure" >&2
-# What the window and its tests use, and nothing else: a painted window with a push button, a
-# scroll bar and the error box. Debian's repacked tarball has no src/3rdparty/wintab (hence no
-# tablet events); with Direct2D off, Qt 6.4 links its DirectWrite font database only with
-# DirectWrite 3 off too.
+# What the window and its tests use, and nothing else. Debian's repacked tarball has no
+# src/3rdparty/wintab (hence no tablet events); with Direct2D off, Qt 6.4 links its DirectWrite
+# font database only with DirectWrite 3 off too.
 features=(-no-opengl -no-dbus -no-icu -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype
     -qt-harfbuzz -qt-doubleconversion)
 for feature in sql network xml printsupport concurrent tabletevent vulkan direct2d directwrite3 \
-    gif ico textodfwriter pdf textmarkdownreader textmarkdownwriter movie \
-    graphicsview mdiarea mainwindow dockwidget toolbar statusbar splitter toolbox \
-    filedialog colordialog fontdialog inputdialog progressdialog errormessage wizard \
-    calendarwidget datetimeedit keysequenceedit lcdnumber dial fontcombobox splashscreen \
-    undocommand undostack undogroup undoview syntaxhighlighter \
-    columnview treewidget tablewidget listwidget; do
+    gif ico textodfwriter; do
     features+=("-no-feature-$feature")
 done
 build="$work/build"
