@@ -53,6 +53,12 @@ struct NetworkInterface {
     in_addr address{};
 };
 
+// One interface as the system lists it, whether it has an address or not.
+struct InterfaceLink {
+    std::string name;
+    unsigned flags = 0; // InterfaceFlag values
+};
+
 class SocketApi {
 public:
     SocketApi() = default;
@@ -88,6 +94,10 @@ public:
     // Every IPv4 address of every interface, in the system's order (getifaddrs() or
     // GetAdaptersAddresses()); -1 on failure.
     virtual int interfaceAddresses(std::vector<NetworkInterface>& addresses);
+    // Every interface once, with or without an address, in the system's order; -1 on failure.
+    // Windows lists none: it gives a link without a DHCP server a link-local address by itself,
+    // so there every plugged-in link has an address.
+    virtual int interfaceLinks(std::vector<InterfaceLink>& links);
     // This host's own IPv4 and IPv6 addresses and its loopback interfaces; -1 on failure.
     virtual int hostAddresses(HostAddresses& host);
     // Starts a thread running `body`; throws std::system_error when the system cannot start one.

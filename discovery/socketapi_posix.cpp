@@ -152,6 +152,21 @@ int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     return 0;
 }
 
+int SocketApi::interfaceLinks(std::vector<InterfaceLink>& links) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return -1;
+    links.clear();
+    // An interface comes once per address it has (Linux lists every interface with its link-layer
+    // entry, address or not); its flags are the same each time.
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
+        if (std::none_of(links.begin(), links.end(),
+                         [&](const InterfaceLink& link) { return link.name == entry->ifa_name; }))
+            links.push_back({entry->ifa_name, interfaceFlags(entry->ifa_flags)});
+    ::freeifaddrs(list);
+    return 0;
+}
+
 int SocketApi::hostAddresses(HostAddresses& host) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)

@@ -269,6 +269,11 @@ int SocketApi::interfaceAddresses(std::vector<NetworkInterface>& addresses) {
     return 0;
 }
 
+int SocketApi::interfaceLinks(std::vector<InterfaceLink>& links) {
+    links.clear();
+    return 0;
+}
+
 int SocketApi::hostAddresses(HostAddresses& host) {
     const std::optional<std::vector<unsigned char>> list = adapterList(AF_UNSPEC);
     if (!list)

@@ -54,6 +54,7 @@ inline constexpr int noBufferSpace = WSAENOBUFS;
 inline constexpr int familyNotSupported = WSAEAFNOSUPPORT;
 inline constexpr int addressInUse = WSAEADDRINUSE;
 inline constexpr int networkUnreachable = WSAENETUNREACH;
+inline constexpr int hostUnreachable = WSAEHOSTUNREACH;
 inline constexpr int noSuchDevice = ERROR_DEV_NOT_EXIST;
 inline constexpr int notConnected = WSAENOTCONN;
 inline constexpr int invalidArgument = WSAEINVAL;
@@ -65,6 +66,7 @@ inline constexpr int noBufferSpace = ENOBUFS;
 inline constexpr int familyNotSupported = EAFNOSUPPORT;
 inline constexpr int addressInUse = EADDRINUSE;
 inline constexpr int networkUnreachable = ENETUNREACH;
+inline constexpr int hostUnreachable = EHOSTUNREACH;
 inline constexpr int noSuchDevice = ENODEV;
 inline constexpr int notConnected = ENOTCONN;
 inline constexpr int invalidArgument = EINVAL;
@@ -78,6 +80,12 @@ inline bool isPortTaken(int error) {
 #else
     return error == EADDRINUSE;
 #endif
+}
+
+// True for the errors of a send that say this host has no network to send it on: no interface
+// with an address, or no route.
+inline bool isNoNetwork(int error) {
+    return error == networkUnreachable || error == hostUnreachable;
 }
 
 // True for the errors that only say "nothing is waiting now".

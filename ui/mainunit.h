@@ -12,8 +12,11 @@
 
 #include "controls/tform.h"
 #include "controls/tlistboxitem.h"
+#include "searchnotice.h"
 #include "ui_mainunit.h"
 
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,11 +62,13 @@ public:
     // way; then the controls and the other components go.
     ~TOrvelLumoraNetlocus() override;
 
-    // Opens the endpoint if it is not open (a port that cannot be bound ends the search
-    // silently), then broadcasts both probes on every network (searchEveryNetwork). Any other
-    // failure propagates.
+    // Opens the endpoint if it is not open, then broadcasts both probes on every network
+    // (searchEveryNetwork). A port that another program holds, or no network to send on, ends
+    // the search with a notice in the empty list that says so; so does silence after the
+    // answer wait, where this host is likely to blame. Any other failure propagates.
     void Searchxxters();
-    // Sets the captions of Button1 and then Button2 for an interface language code.
+    // Sets the captions of Button1 and then Button2 for an interface language code, and the
+    // language of the list's notice.
     void SetLang(const QString& lang);
 
     TLang* Lang1 = nullptr;
@@ -94,11 +99,20 @@ protected:
 private:
     void appendEntry(const DeviceEntry& entry);
     void removeHighlight();
+    // Shows, schedules or clears the list's notice for the current search.
+    void updateNotice();
+    void showNotice();
 
     std::unique_ptr<HandOver> m_handOver;
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
     qsizetype m_labelBytes = 0;    // label text the list holds, in bytes
     bool m_listFull = false;       // a bound was reached; nothing is added until Search
+    SearchOutcome m_searchOutcome;
+    std::chrono::steady_clock::time_point m_probesSent;
+    QTimer m_noticeTimer; // until the answer wait is over
+    QString m_noticeLang;
+    std::vector<NoticeReason> m_noticeReasons; // of the notice shown
+    SearchSurroundings m_noticeSurroundings;
 };
 
 } // namespace netlocus

@@ -7,48 +7,6 @@ namespace netlocus::scan {
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
-
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// Calls `visit` with every code point of `text`; an unpaired surrogate counts as U+FFFD.
-template <typename Visit> void forEachCodePoint(std::u16string_view text, Visit&& visit) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            visit(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
-            ++i;
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            visit(replacementCharacter);
-        } else {
-            visit(char32_t{unit});
-        }
-    }
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void appendJsonMember(std::string& out, std::string_view name, const std::string& literal) {
     if (out.size() > 1)
         out += ',';
@@ -59,16 +17,6 @@ void appendJsonMember(std::string& out, std::string_view name, const std::string
 }
 
 } // namespace
-
-std::string terminalSafeText(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t c) {
-        if (!isControlCharacter(c))
-            appendUtf8(out, c);
-    });
-    return out;
-}
 
 std::string jsonString(std::u16string_view text) {
     std::string out = "\"";

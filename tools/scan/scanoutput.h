@@ -7,20 +7,13 @@
 #pragma once
 
 #include "scanrecord.h"
+#include "utf8text.h"
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 namespace netlocus::scan {
-
-// True for U+0000 to U+001F, U+007F and U+0080 to U+009F.
-constexpr bool isControlCharacter(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// `text` in UTF-8 without its control characters.
-std::string terminalSafeText(std::u16string_view text);
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(std::u16string_view text);

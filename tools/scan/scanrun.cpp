@@ -2,12 +2,13 @@
 
 #include "handover.h"
 #include "interfaces.h"
-#include "portholder.h"
 #include "probes.h"
 #include "recentlabels.h"
+#include "scannotice.h"
 #include "scanoutput.h"
 #include "scanrecord.h"
 #include "search.h"
+#include "searchnotice.h"
 #include "socketapi.h"
 #include "stopsignal.h"
 #include "udpserver.h"
@@ -94,25 +95,29 @@ private:
     int m_writeError = 0;
 };
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-std::string noNetworkText(const std::vector<std::string>& interfaces) {
-    if (interfaces.empty())
-        return "no network to search: no network interface besides loopback is up with an IPv4 "
-               "address; connect to a network and try again";
-    return "no network to search on " + joined(interfaces) +
-           (interfaces.size() == 1 ? ": it is" : ": none of them is") +
-           " up with an IPv4 address; bring it up or name another interface";
-}
-
 std::string portInUseText() {
+    const SearchSurroundings surroundings =
+        readSearchSurroundings({.portHeld = true}, systemSocketApi());
     return "UDP port " + std::to_string(discoveryPort) + " is in use by " +
-           holderText(udpPortHolders(discoveryPort)) + "; close it and try again";
+           holderText(surroundings.portHolders) + "; close it and try again";
+}
+
+std::string noNetworkFailure(const std::vector<std::string>& named) {
+    const SearchSurroundings surroundings =
+        readSearchSurroundings({.noNetwork = true}, systemSocketApi());
+    return noNetworkText(named, surroundings.unaddressedLinks);
+}
+
+// Says on standard error what on this host is likely to keep the devices' replies away, once
+// they have had their time to answer.
+void explainSilence(std::chrono::steady_clock::duration sinceProbes) {
+    const SearchOutcome ran;
+    if (untilExplaining(ran, false, sinceProbes) != std::chrono::steady_clock::duration::zero())
+        return;
+    const SearchSurroundings surroundings = readSearchSurroundings(ran, systemSocketApi());
+    for (const std::string& text : silenceTexts(noticeReasons(ran, surroundings), surroundings))
+        std::fprintf(stderr, "netlocus-scan: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -129,7 +134,7 @@ int runScan(const ScanOptions& options) {
     // First of all, so that every thread started later leaves the stop to it.
     const StopWatch stop;
     if (!hasNetworkToSearch(options.interfaces))
-        throw SearchFailure(noNetworkText(options.interfaces));
+        throw SearchFailure(noNetworkFailure(options.interfaces));
 
     const std::optional<WakeSignal> wake = WakeSignal::make();
     if (!wake)
@@ -158,14 +163,14 @@ int runScan(const ScanOptions& options) {
                                 ? portInUseText()
                                 : std::string("cannot open the discovery port: ") + failure.what());
     } catch (const EIdSocketError& failure) {
-        throw SearchFailure(failure.LastError() == socketerror::networkUnreachable
-                                ? noNetworkText(options.interfaces)
+        throw SearchFailure(socketerror::isNoNetwork(failure.LastError())
+                                ? noNetworkFailure(options.interfaces)
                                 : std::string("the search could not run: ") + failure.what());
     }
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::ceil<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(options.timeoutSeconds));
+    const auto probesSent = std::chrono::steady_clock::now();
+    const auto deadline = probesSent + std::chrono::ceil<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(options.timeoutSeconds));
     while (!printer.done()) {
         int timeout = -1;
         if (!options.waitsUntilInterrupted()) {
@@ -196,7 +201,11 @@ int runScan(const ScanOptions& options) {
     printer.stop();
     if (printer.writeError() != 0)
         throw SearchFailure(failureText("cannot write the results", printer.writeError()));
-    return printer.answered() ? exitAnswered : exitNoAnswer;
+    if (!printer.answered()) {
+        explainSilence(std::chrono::steady_clock::now() - probesSent);
+        return exitNoAnswer;
+    }
+    return exitAnswered;
 }
 
 } // namespace netlocus::scan

@@ -18,6 +18,13 @@
 
 namespace netlocus {
 
+namespace {
+
+// Room between the notice and the frame, as a row's text keeps from its edges.
+constexpr QMargins noticeMargins{8, 8, 8, 8};
+
+} // namespace
+
 TListBox::TListBox(QWidget* parent)
     : QWidget(parent)
     , m_scrollBar(new QScrollBar(Qt::Vertical, this)) {
@@ -154,6 +161,7 @@ void TListBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintFrame(painter);
     paintEntries(painter);
+    paintNotice(painter);
 }
 
 void TListBox::paintFrame(QPainter& painter) const {
@@ -172,6 +180,25 @@ void TListBox::paintEntries(QPainter& painter) const {
     const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / rowHeight);
     for (int index = first; index <= last; ++index)
         paintEntry(painter, *m_items[static_cast<std::size_t>(index)], rowRect(index));
+}
+
+void TListBox::SetNotice(const QString& notice) {
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    setAccessibleDescription(notice);
+    update();
+}
+
+void TListBox::paintNotice(QPainter& painter) const {
+    if (m_notice.isEmpty() || !m_items.empty())
+        return;
+    const PainterState state(painter);
+    const QRect area = rowArea() - noticeMargins;
+    painter.setClipRect(rowArea());
+    painter.setFont(ListBoxItemLook::font());
+    painter.setPen(QColor::fromRgba(ListBoxItemLook::kTextAtRest));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_notice);
 }
 
 // The selection bar behind the text, outlined while the list has keyboard focus (no focus glow:

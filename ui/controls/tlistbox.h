@@ -51,6 +51,11 @@ public:
     TListBoxItem* AddObject(std::unique_ptr<TListBoxItem> item);
     // Removes and frees every entry.
     void Clear();
+    // A short text drawn inside the list while it has no entries (in the entries' grey and font,
+    // wrapped and centred), which is also the list's accessible description; empty for none.
+    void SetNotice(const QString& notice);
+    QString Notice() const { return m_notice; }
+
     // How many entries the list has taken since it was made; clearing does not reset it.
     std::uint64_t AddedCount() const { return m_addedCount; }
 
@@ -109,6 +114,7 @@ private:
     void paintFrame(QPainter& painter) const;
     void paintEntries(QPainter& painter) const;
     void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
+    void paintNotice(QPainter& painter) const;
     const ListBoxItemLook* itemLookFor(const TListBoxItem& item);
     void startTextRun(const TListBoxItem& item);
 
@@ -128,6 +134,7 @@ private:
     int m_pressedIndex = -1; // the row the left button went down on, or -1
     int m_pressedOffset = 0; // the scroll offset at that moment
     QString m_styleLookup;
+    QString m_notice;
     bool m_disableFocusEffect = false;
     const TStyleBook* m_book = nullptr;
     const ListBoxLook* m_look = nullptr;

@@ -55,12 +55,6 @@ constexpr bool aliasesAreNoKeys() {
 }
 static_assert(aliasesAreNoKeys());
 
-std::u16string_view keyFor(std::u16string_view lang) {
-    const auto alias = std::find_if(aliases.begin(), aliases.end(),
-                                    [&](const Alias& entry) { return entry.reported == lang; });
-    return alias != aliases.end() ? alias->key : lang;
-}
-
 Captions captionsOf(const Row& row) {
     return {QString::fromUtf16(row.search.data(), static_cast<qsizetype>(row.search.size())),
             QString::fromUtf16(row.exit.data(), static_cast<qsizetype>(row.exit.size()))};
@@ -68,9 +62,16 @@ Captions captionsOf(const Row& row) {
 
 } // namespace
 
-Captions captionsFor(const QString& lang) {
+std::u16string_view tableKeyFor(const QString& lang) {
     const QStringView view(lang);
-    const std::u16string_view key = keyFor({view.utf16(), static_cast<std::size_t>(view.size())});
+    const std::u16string_view code(view.utf16(), static_cast<std::size_t>(view.size()));
+    const auto alias = std::find_if(aliases.begin(), aliases.end(),
+                                    [&](const Alias& entry) { return entry.reported == code; });
+    return alias != aliases.end() ? alias->key : code;
+}
+
+Captions captionsFor(const QString& lang) {
+    const std::u16string_view key = tableKeyFor(lang);
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const Row& entry) { return entry.code == key; });
     return captionsOf(row != rows.end() ? *row : english);

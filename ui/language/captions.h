@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <string_view>
 
 namespace netlocus {
 
@@ -12,6 +13,10 @@ struct Captions {
 
     friend bool operator==(const Captions&, const Captions&) = default;
 };
+
+// The key that `lang` looks up in the language tables: the code itself, or the key of the row
+// that the code's locale reaches ("sv" gives "se"). Valid while `lang` is.
+std::u16string_view tableKeyFor(const QString& lang);
 
 // The first row whose code equals `lang` exactly, or the English row. The Swedish, Norwegian and
 // Chinese rows carry keys that no locale reports ("se", "no", "cn"), so they are also reached by

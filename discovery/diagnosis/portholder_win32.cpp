@@ -1,13 +1,13 @@
 #include "portholder.h"
-#include "scanoutput.h"
 #include "socketplatform.h" // Winsock's headers, which must come before the others of Windows
+#include "utf8text.h"
 
 #include <iphlpapi.h>
 #include <tlhelp32.h>
 #include <vector>
 #include <windows.h>
 
-namespace netlocus::scan {
+namespace netlocus {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::vector<PortHolder> udpPortHolders(std::uint16_t port) {
     return holdersInTable(port, rows, thisProcessId(), processName);
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus

@@ -1,5 +1,5 @@
 #include "portholder.h"
-#include "scanoutput.h"
+#include "utf8text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace netlocus::scan {
+namespace netlocus {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::vector<PortHolder> udpPortHolders(std::uint16_t port) {
     return holders;
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace netlocus::scan {
+namespace netlocus {
 
 struct PortHolder {
     int pid = 0;
@@ -44,4 +44,4 @@ std::vector<PortHolder> holdersInTable(std::uint16_t port, std::span<const UdpTa
 // "netlocus (pid 1234)", several joined by ", ", or "another program" when none is known.
 std::string holderText(const std::vector<PortHolder>& holders);
 
-} // namespace netlocus::scan
+} // namespace netlocus

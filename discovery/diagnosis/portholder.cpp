@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-namespace netlocus::scan {
+namespace netlocus {
 
 std::vector<PortHolder> holdersInTable(std::uint16_t port, std::span<const UdpTableRow> rows,
                                        int self, const std::function<std::string(int)>& nameOf) {
@@ -30,4 +30,4 @@ std::string holderText(const std::vector<PortHolder>& holders) {
     return text;
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus

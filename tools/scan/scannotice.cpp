@@ -1,0 +1,72 @@
+#include "scannotice.h"
+
+#include "probes.h"
+
+#include <algorithm>
+
+namespace netlocus::scan {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::string linkLocalAdvice(const std::vector<std::string>& links) {
+    return joined(links) +
+           (links.size() == 1 ? " is plugged in but has" : " are plugged in but have") +
+           " no IPv4 address; a factory-new device uses a link-local address "
+           "(169.254.x.y): turn on link-local addressing for it (NetworkManager: "
+           "ipv4.link-local enabled; systemd-networkd: LinkLocalAddressing=ipv4)";
+}
+
+std::string firewallText(HostFirewall firewall) {
+    const std::string port = "UDP port " + std::to_string(discoveryPort);
+    if (firewall == HostFirewall::ufw)
+        return "no device answered, and the firewall ufw is active: it drops the devices' replies "
+               "unless " +
+               port + " is open; open it with: sudo ufw allow Netlocus";
+    return "no device answered, and the firewall firewalld is running: it drops the devices' "
+           "replies unless " +
+           port +
+           " is open; open it with: sudo firewall-cmd --permanent "
+           "--add-service=netlocus && sudo firewall-cmd --reload";
+}
+
+} // namespace
+
+std::string noNetworkText(const std::vector<std::string>& named,
+                          const std::vector<std::string>& unaddressedLinks) {
+    std::vector<std::string> advised;
+    for (const std::string& link : unaddressedLinks)
+        if (named.empty() || std::find(named.begin(), named.end(), link) != named.end())
+            advised.push_back(link);
+    if (named.empty())
+        return "no network to search: no network interface besides loopback is up with an IPv4 "
+               "address; " +
+               (advised.empty() ? std::string("connect to a network and try again")
+                                : linkLocalAdvice(advised));
+    return "no network to search on " + joined(named) +
+           (named.size() == 1 ? ": it is not" : ": none of them is") +
+           " up with an IPv4 address; " +
+           (advised.empty() ? std::string("bring it up or name another interface")
+                            : linkLocalAdvice(advised));
+}
+
+std::vector<std::string> silenceTexts(const std::vector<NoticeReason>& reasons,
+                                      const SearchSurroundings& surroundings) {
+    std::vector<std::string> texts;
+    for (const NoticeReason reason : reasons) {
+        if (reason == NoticeReason::firewall)
+            texts.push_back(firewallText(surroundings.firewall));
+        else if (reason == NoticeReason::unaddressedLink)
+            texts.push_back("no device answered; " +
+                            linkLocalAdvice(surroundings.unaddressedLinks));
+    }
+    return texts;
+}
+
+} // namespace netlocus::scan

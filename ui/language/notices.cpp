@@ -1,0 +1,206 @@
+#include "notices.h"
+
+#include "captions.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace netlocus {
+
+namespace {
+
+// One language's sentences. %1 and %2 are filled in; the text is UTF-8 source in composed form.
+struct Row {
+    std::u16string_view code;
+    std::u16string_view noAnswer;
+    std::u16string_view portHeld;       // %1: the programs that hold the port
+    std::u16string_view anotherProgram; // for %1 when the system does not name them
+    std::u16string_view noNetwork;
+    std::u16string_view firewall;    // %1: the firewall's name, %2: the command that opens it
+    std::u16string_view unaddressed; // %1: the links' names
+    std::u16string_view gap = u" ";  // between sentences
+};
+
+constexpr std::array rows{
+    Row{u"nl", u"Geen apparaat heeft geantwoord.",
+        u"Zoeken is niet mogelijk: UDP-poort 2198 is in gebruik door %1. Sluit het en druk op "
+        u"Zoeken.",
+        u"een ander programma",
+        u"Geen netwerk om te doorzoeken: geen verbinding heeft een IPv4-adres.",
+        u"De firewall %1 blokkeert mogelijk de antwoorden. Om ze door te laten: %2",
+        u"Aangesloten zonder IPv4-adres: %1. Een nieuw apparaat gebruikt een link-local-adres "
+        u"(169.254.x.y): zet link-local-adressering aan (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) en druk op Zoeken."},
+    Row{u"de", u"Kein Gerät hat geantwortet.",
+        u"Suche nicht möglich: UDP-Port 2198 wird von %1 belegt. Beenden Sie es und drücken Sie "
+        u"auf Suche.",
+        u"einem anderen Programm",
+        u"Kein Netzwerk zum Durchsuchen: Keine Verbindung hat eine IPv4-Adresse.",
+        u"Die Firewall %1 blockiert möglicherweise die Antworten. Zum Freigeben: %2",
+        u"Angeschlossen ohne IPv4-Adresse: %1. Ein neues Gerät nutzt eine Link-Local-Adresse "
+        u"(169.254.x.y): Schalten Sie die Link-Local-Adressierung ein (NetworkManager: "
+        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4) und drücken Sie auf Suche."},
+    Row{u"fr", u"Aucun appareil n’a répondu.",
+        u"Recherche impossible\u00A0: le port UDP 2198 est utilisé par %1. Fermez-le, puis "
+        u"appuyez sur Chercher.",
+        u"un autre programme",
+        u"Aucun réseau à parcourir\u00A0: aucune connexion n’a d’adresse IPv4.",
+        u"Le pare-feu %1 bloque peut-être les réponses. Pour les autoriser\u00A0: %2",
+        u"Branché sans adresse IPv4\u00A0: %1. Un appareil neuf utilise une adresse lien-local "
+        u"(169.254.x.y)\u00A0: activez l’adressage lien-local (NetworkManager\u00A0: "
+        u"ipv4.link-local\u00A0; systemd-networkd\u00A0: LinkLocalAddressing=ipv4), puis appuyez "
+        u"sur Chercher."},
+    Row{u"it", u"Nessun dispositivo ha risposto.",
+        u"Impossibile cercare: la porta UDP 2198 è in uso da parte di %1. Chiudilo, poi premi "
+        u"Cerca.",
+        u"un altro programma",
+        u"Nessuna rete in cui cercare: nessuna connessione ha un indirizzo IPv4.",
+        u"Il firewall %1 potrebbe bloccare le risposte. Per consentirle: %2",
+        u"Collegato senza indirizzo IPv4: %1. Un dispositivo nuovo usa un indirizzo link-local "
+        u"(169.254.x.y): attiva l’indirizzamento link-local (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4), poi premi Cerca."},
+    Row{u"es", u"Ningún dispositivo ha respondido.",
+        u"No se puede buscar: el puerto UDP 2198 está en uso por %1. Ciérrelo y pulse Búsqueda.",
+        u"otro programa",
+        u"No hay red en la que buscar: ninguna conexión tiene una dirección IPv4.",
+        u"El cortafuegos %1 puede estar bloqueando las respuestas. Para permitirlas: %2",
+        u"Conectado sin dirección IPv4: %1. Un dispositivo nuevo usa una dirección de enlace local "
+        u"(169.254.x.y): active el direccionamiento de enlace local (NetworkManager: "
+        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4) y pulse Búsqueda."},
+    Row{u"ru", u"Ни одно устройство не ответило.",
+        u"Поиск невозможен: UDP-порт 2198 занят (%1). Закройте эту программу и нажмите «Поиск».",
+        u"другая программа", u"Нет сети для поиска: ни у одного подключения нет адреса IPv4.",
+        u"Брандмауэр %1, возможно, блокирует ответы. Чтобы разрешить их: %2",
+        u"Подключено без адреса IPv4: %1. Новое устройство использует локальный адрес канала "
+        u"(169.254.x.y): включите link-local-адресацию (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) и нажмите «Поиск»."},
+    Row{u"pl", u"Żadne urządzenie nie odpowiedziało.",
+        u"Nie można szukać: port UDP 2198 jest zajęty (%1). Zamknij ten program i naciśnij "
+        u"Szukaj.",
+        u"inny program", u"Brak sieci do przeszukania: żadne połączenie nie ma adresu IPv4.",
+        u"Zapora %1 może blokować odpowiedzi. Aby je przepuścić: %2",
+        u"Podłączone bez adresu IPv4: %1. Nowe urządzenie używa adresu link-local "
+        u"(169.254.x.y): włącz adresowanie link-local (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) i naciśnij Szukaj."},
+    Row{u"se", u"Ingen enhet svarade.",
+        u"Kan inte söka: UDP-port 2198 används av %1. Stäng det och tryck på Sök.",
+        u"ett annat program", u"Inget nätverk att söka i: ingen anslutning har en IPv4-adress.",
+        u"Brandväggen %1 kanske blockerar svaren. För att släppa in dem: %2",
+        u"Ansluten utan IPv4-adress: %1. En ny enhet använder en länklokal adress "
+        u"(169.254.x.y): slå på länklokal adressering (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) och tryck på Sök."},
+    Row{u"no", u"Ingen enhet svarte.",
+        u"Kan ikke søke: UDP-port 2198 brukes av %1. Lukk det og trykk på Søk.",
+        u"et annet program", u"Ingen nettverk å søke i: ingen tilkobling har en IPv4-adresse.",
+        u"Brannmuren %1 blokkerer kanskje svarene. For å slippe dem inn: %2",
+        u"Tilkoblet uten IPv4-adresse: %1. En ny enhet bruker en lenkelokal adresse "
+        u"(169.254.x.y): slå på lenkelokal adressering (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) og trykk på Søk."},
+    Row{u"fi", u"Yksikään laite ei vastannut.",
+        u"Haku ei onnistu: UDP-portti 2198 on varattu (%1). Sulje ohjelma ja paina "
+        u"hakupainiketta.",
+        u"toinen ohjelma", u"Ei verkkoa haettavaksi: millään yhteydellä ei ole IPv4-osoitetta.",
+        u"Palomuuri %1 saattaa estää vastaukset. Salli ne komennolla: %2",
+        u"Kytketty ilman IPv4-osoitetta: %1. Uusi laite käyttää link-local-osoitetta "
+        u"(169.254.x.y): ota link-local-osoitteistus käyttöön (NetworkManager: ipv4.link-local; "
+        u"systemd-networkd: LinkLocalAddressing=ipv4) ja paina hakupainiketta."},
+    Row{u"cn", u"没有设备应答。",
+        u"无法搜索：UDP 端口 2198 已被占用（%1）。请关闭该程序，然后按“查找”。", u"其他程序",
+        u"没有可搜索的网络：没有任何连接拥有 IPv4 地址。",
+        u"防火墙 %1 可能阻止了应答。要允许应答，请运行：%2",
+        u"已连接但没有 IPv4 地址：%1。出厂设备使用链路本地地址（169.254.x.y）：请启用链路本地寻址"
+        u"（NetworkManager：ipv4.link-local；systemd-networkd：LinkLocalAddressing=ipv4），"
+        u"然后按“查找”。",
+        u""},
+};
+
+constexpr Row english{
+    u"",
+    u"No device answered.",
+    u"Cannot search: UDP port 2198 is in use by %1. Close it, then press Search.",
+    u"another program",
+    u"No network to search: no connection has an IPv4 address.",
+    u"The firewall %1 may be blocking the answers. To let them in: %2",
+    u"Plugged in without an IPv4 address: %1. A factory-new device uses a link-local address "
+    u"(169.254.x.y): turn on link-local addressing (NetworkManager: ipv4.link-local; "
+    u"systemd-networkd: LinkLocalAddressing=ipv4), then press Search."};
+
+QString text(std::u16string_view view) {
+    return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QString joined(const std::vector<QString>& parts) {
+    QString all;
+    for (const QString& part : parts)
+        all += (all.isEmpty() ? QString() : QStringLiteral(", ")) + part;
+    return all;
+}
+
+// "netlocus (pid 1234)", or "pid 1234" for a program the system does not name.
+QString holdersText(const Row& row, const std::vector<PortHolder>& holders) {
+    std::vector<QString> parts;
+    for (const PortHolder& holder : holders) {
+        const QString pid = QStringLiteral("pid %1").arg(holder.pid);
+        parts.push_back(holder.name.empty() ? pid
+                                            : QStringLiteral("%1 (%2)").arg(
+                                                  QString::fromStdString(holder.name), pid));
+    }
+    return parts.empty() ? text(row.anotherProgram) : joined(parts);
+}
+
+QString firewallSentence(const Row& row, HostFirewall firewall) {
+    const bool ufw = firewall == HostFirewall::ufw;
+    return text(row.firewall)
+        .arg(ufw ? QStringLiteral("ufw") : QStringLiteral("firewalld"),
+             ufw ? QStringLiteral("sudo ufw allow Netlocus")
+                 : QStringLiteral("sudo firewall-cmd --permanent --add-service=netlocus && sudo "
+                                  "firewall-cmd --reload"));
+}
+
+QString noticeOf(const Row& row, const std::vector<NoticeReason>& reasons,
+                 const SearchSurroundings& surroundings) {
+    std::vector<QString> sentences;
+    const auto has = [&](NoticeReason reason) {
+        return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+    };
+    if (has(NoticeReason::portHeld))
+        sentences.push_back(text(row.portHeld).arg(holdersText(row, surroundings.portHolders)));
+    if (has(NoticeReason::noNetwork))
+        sentences.push_back(text(row.noNetwork));
+    else if (has(NoticeReason::firewall) || has(NoticeReason::unaddressedLink))
+        sentences.push_back(text(row.noAnswer));
+    if (has(NoticeReason::firewall))
+        sentences.push_back(firewallSentence(row, surroundings.firewall));
+    if (has(NoticeReason::unaddressedLink)) {
+        std::vector<QString> links;
+        for (const std::string& link : surroundings.unaddressedLinks)
+            links.push_back(QString::fromStdString(link));
+        sentences.push_back(text(row.unaddressed).arg(joined(links)));
+    }
+    QString notice;
+    for (const QString& sentence : sentences)
+        notice += (notice.isEmpty() ? QString() : text(row.gap)) + sentence;
+    return notice;
+}
+
+} // namespace
+
+QString noticeText(const QString& lang, const std::vector<NoticeReason>& reasons,
+                   const SearchSurroundings& surroundings) {
+    const std::u16string_view key = tableKeyFor(lang);
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const Row& entry) { return entry.code == key; });
+    return noticeOf(row != rows.end() ? *row : english, reasons, surroundings);
+}
+
+QList<QString> allNoticeTexts(const std::vector<NoticeReason>& reasons,
+                              const SearchSurroundings& surroundings) {
+    QList<QString> notices;
+    for (const Row& row : rows)
+        notices.append(noticeOf(row, reasons, surroundings));
+    notices.append(noticeOf(english, reasons, surroundings));
+    return notices;
+}
+
+} // namespace netlocus
