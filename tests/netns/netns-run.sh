@@ -23,6 +23,13 @@
 #   dual-homed   one device LAN reached over two host interfaces, as by Wi-Fi and cable: host
 #                nlveth0 192.0.2.1/24 (default route) and nlveth1 192.0.2.11/24, both bridged
 #                in the device namespace, whose devices are 192.0.2.2-9/24 on that bridge.
+#   refused      as lan, and the host namespace's packet filter drops every datagram it sends to
+#                UDP port 2198 (Linux then fails the send with EPERM).
+#   cable        a laptop cabled straight into a factory-new device: host nlveth0 up with a
+#                carrier but without an IPv4 address; the device namespace's device at
+#                169.254.10.20/16, and no route anywhere.
+#   cable-lan    as lan, and besides it the cable: host nlveth1 up with a carrier but without an
+#                IPv4 address, into the second device namespace, whose device is 169.254.10.20/16.
 #
 # In every topology with two host interfaces, the host answers ARP for an address only on the
 # interface that holds it and filters no reply by its reverse path, as one wants of a host on two
@@ -34,7 +41,7 @@
 #   NETLOCUS_TEST_INTERFACES     every interface of the host namespace, separated by blanks
 #   NETLOCUS_TEST_NETNS_DEVICE   name of the device namespace (empty for "loopback")
 #   NETLOCUS_TEST_HOST_INTERFACE the host's interface into it (nlveth0)
-#   NETLOCUS_TEST_HOST_IPV4 / NETLOCUS_TEST_HOST_IPV6      the host's addresses on it
+#   NETLOCUS_TEST_HOST_IPV4 / NETLOCUS_TEST_HOST_IPV6      the host's addresses on it (empty: cable)
 #   NETLOCUS_TEST_DEVICE_IPV4 / NETLOCUS_TEST_DEVICE_IPV6  the device side's first addresses
 # and for the second link (empty where the topology has none):
 #   NETLOCUS_TEST_NETNS_DEVICE2  name of the second device namespace (empty for dual-homed,
@@ -49,8 +56,10 @@ topology=lan
 case "${1:-}" in
 --topology=*) topology=${1#--topology=}; shift ;;
 esac
-topologies="lan, no-route, loopback, two-lans, vpn, same-subnet or dual-homed"
-case "$topology" in lan | no-route | loopback | two-lans | vpn | same-subnet | dual-homed) ;; *)
+topologies="lan, no-route, loopback, two-lans, vpn, same-subnet, dual-homed, refused, cable or cable-lan"
+case "$topology" in
+lan | no-route | loopback | two-lans | vpn | same-subnet | dual-homed | refused | cable | cable-lan) ;;
+*)
     echo "netns-run.sh: unknown topology '$topology' ($topologies)" >&2
     exit 2
     ;;
@@ -112,9 +121,19 @@ device_addresses() { # NAMESPACE LINK PREFIX FIRST LAST [PREFIX6]
 ip netns add "$host"
 ip -n "$host" link set lo up
 interfaces="lo"
+host_ipv4=192.0.2.1 host_ipv6=2001:db8::1 device_ipv4=192.0.2.2 device_ipv6=2001:db8::2
 host2_ipv4="" host2_ipv6="" device2_ipv4="" device2_ipv6="" host2_interface=""
 
-if [ "$topology" != loopback ]; then
+# A factory-new device waits at a link-local address.
+cable_device=169.254.10.20
+if [ "$topology" = cable ]; then
+    device="nld-$tag"
+    new_device_namespace "$device"
+    link_to nlveth0 "$device"
+    interfaces="$interfaces nlveth0"
+    ip -n "$device" addr add "$cable_device/16" dev nlveth0
+    host_ipv4="" host_ipv6="" device_ipv4=$cable_device device_ipv6=""
+elif [ "$topology" != loopback ]; then
     device="nld-$tag"
     new_device_namespace "$device"
     link_to nlveth0 "$device"
@@ -130,11 +149,14 @@ if [ "$topology" != loopback ]; then
     else
         device_addresses "$device" nlveth0 192.0.2 2 9 2001:db8
     fi
-    case "$topology" in lan | two-lans | same-subnet | dual-homed)
+    case "$topology" in lan | two-lans | same-subnet | dual-homed | refused | cable-lan)
         ip -n "$host" route add default via 192.0.2.2 dev nlveth0
         ;;
     esac
-    [ "$topology" = lan ] && ip -n "$device" route add default via 192.0.2.1 dev nlveth0
+    case "$topology" in lan | refused | cable-lan)
+        ip -n "$device" route add default via 192.0.2.1 dev nlveth0
+        ;;
+    esac
 fi
 
 case "$topology" in two-lans | same-subnet | dual-homed)
@@ -168,6 +190,25 @@ case "$topology" in two-lans | same-subnet | dual-homed)
     fi
     host_conf nlveth1 rp_filter 0
     ;;
+refused)
+    ip netns exec "$host" nft -f - <<'RULES'
+table inet netlocus_test_refused {
+    chain output {
+        type filter hook output priority 0; policy accept;
+        udp dport 2198 drop
+    }
+}
+RULES
+    ;;
+cable-lan)
+    device2="nld2-$tag"
+    new_device_namespace "$device2"
+    host2_interface=nlveth1
+    interfaces="$interfaces nlveth1"
+    link_to nlveth1 "$device2"
+    ip -n "$device2" addr add "$cable_device/16" dev nlveth1
+    device2_ipv4=$cable_device
+    ;;
 vpn)
     # Persistent, so that it stays without a process holding it; it has no carrier then, and
     # the kernel still routes by it.
@@ -184,8 +225,8 @@ export NETLOCUS_TEST_NETNS_HOST="$host"
 export NETLOCUS_TEST_INTERFACES="$interfaces"
 export NETLOCUS_TEST_NETNS_DEVICE="$device"
 export NETLOCUS_TEST_HOST_INTERFACE=nlveth0
-export NETLOCUS_TEST_HOST_IPV4=192.0.2.1 NETLOCUS_TEST_HOST_IPV6=2001:db8::1
-export NETLOCUS_TEST_DEVICE_IPV4=192.0.2.2 NETLOCUS_TEST_DEVICE_IPV6=2001:db8::2
+export NETLOCUS_TEST_HOST_IPV4="$host_ipv4" NETLOCUS_TEST_HOST_IPV6="$host_ipv6"
+export NETLOCUS_TEST_DEVICE_IPV4="$device_ipv4" NETLOCUS_TEST_DEVICE_IPV6="$device_ipv6"
 export NETLOCUS_TEST_NETNS_DEVICE2="$device2"
 export NETLOCUS_TEST_HOST2_INTERFACE="$host2_interface"
 export NETLOCUS_TEST_HOST2_IPV4="$host2_ipv4" NETLOCUS_TEST_HOST2_IPV6="$host2_ipv6"

@@ -4,7 +4,7 @@ lines and JSON it prints for the shared table of replies, its options, its exit 
 end on a signal.
 
 Run inside tests/netns/netns-run.sh (topology lan; NoNetwork alone with loopback, Interfaces alone
-with two-lans), with the programs named by NETLOCUS_SCAN, NETLOCUS_DEVSIM and the table by
+with two-lans, Cable alone with cable or cable-lan), with the programs named by NETLOCUS_SCAN, NETLOCUS_DEVSIM and the table by
 NETLOCUS_REPLY_TABLE.
 """
 
@@ -471,6 +471,64 @@ class NoNetwork(unittest.TestCase):
         result = subprocess.run([SCAN, "--interface", "lo"], capture_output=True, timeout=BOUND)
         self.assertEqual(result.returncode, 3)
         self.assertIn(b"no network to search on lo", result.stderr)
+        self.assertIn(b"it is not up with an IPv4 address; bring it up", result.stderr)
+
+
+class Cable(unittest.TestCase):
+    """Run in the cable topology (the host's one link is plugged in without an IPv4 address) or
+    in cable-lan (that link beside an office LAN): a factory-new device at a link-local address
+    on the cable answers every probe that reaches it."""
+
+    ADVICE = ("plugged in but has no IPv4 address; a factory-new device uses a link-local address "
+              "(169.254.x.y): turn on link-local addressing for it (NetworkManager: "
+              "ipv4.link-local enabled; systemd-networkd: LinkLocalAddressing=ipv4)")
+
+    def setUp(self):
+        beside_lan = os.environ["NETLOCUS_TEST_TOPOLOGY"] == "cable-lan"
+        self.cable = os.environ["NETLOCUS_TEST_HOST2_INTERFACE" if beside_lan
+                                else "NETLOCUS_TEST_HOST_INTERFACE"]
+        address = os.environ["NETLOCUS_TEST_DEVICE2_IPV4" if beside_lan
+                             else "NETLOCUS_TEST_DEVICE_IPV4"]
+        self.label = f"{address} [KNX Hubline Server new]"
+        device = subprocess.Popen(
+            in_device_namespace([DEVSIM, "--report", "--kind", "knx", "--detail", "new"],
+                                os.environ["NETLOCUS_TEST_NETNS_DEVICE2" if beside_lan
+                                           else "NETLOCUS_TEST_NETNS_DEVICE"]),
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(device.wait, timeout=BOUND)
+        self.addCleanup(device.terminate)
+        self.assertIn("listening on", device.stdout.readline())
+        self.addCleanup(device.stdout.close)
+        self.beside_lan = beside_lan
+
+    def scan(self, *options):
+        return subprocess.run([SCAN, *options], capture_output=True, timeout=BOUND)
+
+    def test_the_cable_is_named_with_the_link_local_advice_until_it_has_an_address(self):
+        advice = f"{self.cable} is {self.ADVICE}"
+        result = self.scan()
+        self.assertEqual(result.stdout, b"")
+        if self.beside_lan:
+            # The LAN was searched; after its silence the cable is named.
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stderr.decode(),
+                             f"netlocus-scan: no device answered; {advice}\n")
+        else:
+            self.assertEqual(result.returncode, 3)
+            self.assertEqual(result.stderr.decode(),
+                             "netlocus-scan: no network to search: no network interface besides "
+                             f"loopback is up with an IPv4 address; {advice}\n")
+            named = self.scan("--interface", self.cable)
+            self.assertEqual(named.returncode, 3)
+            self.assertEqual(named.stderr.decode(),
+                             f"netlocus-scan: no network to search on {self.cable}: it is not up "
+                             f"with an IPv4 address; {advice}\n")
+
+        # With a link-local address of its own, the host finds the device at once.
+        subprocess.run(["ip", "addr", "add", "169.254.1.1/16", "dev", self.cable], check=True)
+        found = self.scan("--timeout", "1")
+        self.assertEqual((found.returncode, found.stdout.decode(), found.stderr),
+                         (0, self.label + "\n", b""))
 
 
 if __name__ == "__main__":

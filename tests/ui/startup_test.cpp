@@ -1,4 +1,4 @@
-// Start-up on a host whose only interface is loopback: the first search cannot send its probes,
+// Start-up on a host whose packet filter refuses the probes: the first search cannot send them,
 // so creating the window fails. Also the two boxes that show errors, the start-up show state, and
 // the desktop session's termination signals.
 #include "applicationerror.h"
@@ -42,7 +42,7 @@ TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeav
     } catch (...) {
         failure = std::current_exception();
     }
-    ASSERT_TRUE(failure) << "sending the probes with loopback alone must fail";
+    ASSERT_TRUE(failure) << "sending the probes that the packet filter refuses must fail";
     EXPECT_EQ(errorKind(failure), QStringLiteral("EIdSocketError"));
     EXPECT_TRUE(applicationErrorText(failure).startsWith(QStringLiteral("EIdSocketError: ")))
         << applicationErrorText(failure).toStdString();
