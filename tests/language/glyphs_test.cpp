@@ -1,6 +1,8 @@
-// Every caption shapes, in the buttons' font, without a missing glyph: the fonts that the set-up
-// installs must cover Latin with diacritics, Cyrillic and Chinese, so no caption shows boxes.
+// Every caption and every notice shapes, in the buttons' font, without a missing glyph: the fonts
+// that the set-up installs must cover Latin with diacritics, Cyrillic and Chinese, so no text
+// shows boxes.
 #include "captions.h"
+#include "notices.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -67,6 +69,19 @@ std::vector<QString> everyCaption() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCaption, CaptionGlyphs, testing::ValuesIn(everyCaption()));
+
+std::vector<QString> everyNotice() {
+    using enum NoticeReason;
+    const SearchSurroundings surroundings{{}, {"eth1"}, HostFirewall::ufw};
+    std::vector<QString> notices;
+    for (const auto& reasons : {std::vector{portHeld}, std::vector{noNetwork, unaddressedLink},
+                                std::vector{firewall, unaddressedLink}})
+        for (const QString& notice : allNoticeTexts(reasons, surroundings))
+            notices.push_back(notice);
+    return notices;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNotice, CaptionGlyphs, testing::ValuesIn(everyNotice()));
 
 // Arial is found as the system finds it (NETLOCUS_ARIAL_FACE): where Arial itself is not
 // installed, a metric-compatible face stands in, so the captions keep the width the buttons were
