@@ -1,7 +1,9 @@
-// A Search that fails while the program runs: the host loses its network, so the probes cannot
-// be sent. The error dialog shows the error, the list stays empty, and the window stays usable.
-// (A test program of its own: it takes the test network's link down and up again.)
+// A Search that fails while the program runs: the packet filter refuses the probes. The error
+// dialog shows the error, the list stays empty, and the window stays usable. Losing the network
+// is no such failure: the list says so instead. (A test program of its own: it changes the test
+// network's packet filter and takes its link down and up again.)
 #include "modaldismisser.h"
+#include "probefilter.h"
 #include "windowfixture.h"
 
 #include <cstdlib>
@@ -15,22 +17,47 @@ TEST_F(SearchFailureTest, TheErrorIsShownTheListStaysEmptyAndSearchWorksAgain) {
     addEntries(3);
     moveTo(rowCentre(1));
     ModalDismisser user;
-    ASSERT_EQ(std::system("ip link set nlveth0 down"), 0);
+    ProbeFilter filter;
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     ASSERT_EQ(user.boxes.size(), 1u);
-    EXPECT_FALSE(user.boxes[0].text.isEmpty());
+    EXPECT_TRUE(user.boxes[0].text.contains(QStringLiteral("Operation not permitted")))
+        << user.boxes[0].text.toStdString();
     EXPECT_EQ(user.boxes[0].buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->Notice(), QString());
 
-    ASSERT_EQ(std::system("ip link set nlveth0 up && "
-                          "ip route replace default via 192.0.2.2 dev nlveth0"),
-              0);
+    filter.lift();
     moveTo(rowCentre(0));
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(user.boxes.size(), 1u) << "the next Search sends its probes";
     addEntries(1);
     moveTo(rowCentre(0) + QPoint(1, 0));
     EXPECT_EQ(list->ItemByIndex(0)->ShownColor(), QColor::fromRgba(0xFF00008B));
+}
+
+TEST_F(SearchFailureTest, ANetworkLostIsNoErrorTheListSaysSoUntilSearchFindsItAgain) {
+    addEntries(2);
+    window->SetLang(QStringLiteral("en"));
+    ModalDismisser user;
+    ASSERT_EQ(std::system("ip link set nlveth0 down"), 0);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    EXPECT_EQ(user.boxes.size(), 0u);
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->Notice(),
+              QStringLiteral("No network to search: no connection has an IPv4 address."));
+    EXPECT_EQ(list->accessibleDescription(), list->Notice());
+    window->SetLang(QStringLiteral("de"));
+    EXPECT_EQ(list->Notice(), QStringLiteral("Kein Netzwerk zum Durchsuchen: Keine Verbindung hat "
+                                             "eine IPv4-Adresse."));
+
+    ASSERT_EQ(std::system("ip link set nlveth0 up && "
+                          "ip route replace default via 192.0.2.2 dev nlveth0"),
+              0);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    EXPECT_EQ(user.boxes.size(), 0u);
+    EXPECT_EQ(list->Notice(), QString()) << "the probes went out; the devices have time to answer";
+    addEntries(1);
+    EXPECT_EQ(list->Count(), 1);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// The notice in the empty list, with a cable plugged in without an address beside the LAN: once
+// the devices have had their time to answer and none has, the list names the cable with the
+// advice, draws it in the entries' grey and gives it to screen readers; the first entry or
+// Search takes it away.
+#include "listboxitemlook.h"
+#include "searchnotice.h"
+#include "windowfixture.h"
+
+#include <QImage>
+#include <chrono>
+
+namespace netlocus::test {
+namespace {
+
+using NoticeTest = WindowFixture;
+
+int pixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+TEST_F(NoticeTest, TheCableIsNamedAfterTheAnswerWaitUntilAnEntryOrSearch) {
+    window->SetLang(QStringLiteral("en"));
+    const QImage blank = list->grab().toImage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Notice().isEmpty(); }, 60'000));
+    const QString notice = list->Notice();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("No device answered. Plugged in without an IPv4 "
+                                                 "address: nlveth1. A factory-new device")))
+        << notice.toStdString();
+    EXPECT_EQ(list->accessibleDescription(), notice);
+    const QRgb grey = ListBoxItemLook::kTextAtRest;
+    EXPECT_EQ(pixelsOf(blank, grey), 0);
+    EXPECT_GT(pixelsOf(list->grab().toImage(), grey), 20) << "the notice is drawn in grey";
+
+    addEntries(1);
+    EXPECT_EQ(list->Notice(), QString());
+    EXPECT_EQ(list->accessibleDescription(), QString());
+
+    const auto pressed = std::chrono::steady_clock::now();
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    EXPECT_EQ(list->Count(), 0);
+    if (std::chrono::steady_clock::now() - pressed < answerWait) {
+        EXPECT_EQ(list->Notice(), QString()) << "the devices have not had their time yet";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Notice() == notice; }, 60'000));
+}
+
+} // namespace
+} // namespace netlocus::test
