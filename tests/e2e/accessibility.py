@@ -113,6 +113,17 @@ def child_count(pid, role):
     return None if node is None else node.get_child_count()
 
 
+def description(pid, role):
+    """The accessible description of the first node of this role, or None when there is none."""
+    node = _first(pid, role)
+    if node is None:
+        return None
+    try:
+        return node.get_description() or ""
+    except GLib.Error:
+        return None
+
+
 def states(pid, role, name):
     """The AT-SPI state names ("selected", "focused", ...) of the first node with this role and
     name, or None when there is none."""

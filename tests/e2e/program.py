@@ -51,6 +51,21 @@ class Netlocus:
         except AssertionError:
             raise AssertionError(f"list shows {self.labels()!r}, expected {sorted(expected)!r}")
 
+    def notice(self):
+        """The notice of the empty list, as its accessible description gives it ("" for none)."""
+        return accessibility.description(self.pid, "list")
+
+    def wait_for_notice(self, *parts, timeout=WINDOW_TIMEOUT):
+        """Waits until the list's notice holds every one of `parts`, and returns it."""
+        def shown():
+            self._fail_if_ended("a notice")
+            notice = self.notice() or ""
+            return all(part in notice for part in parts) and notice
+        try:
+            return wait_until(shown, timeout, "the notice")
+        except AssertionError:
+            raise AssertionError(f"the notice reads {self.notice()!r}, not one with {parts!r}")
+
     def entry_count(self):
         """How many entries the list holds, without reading each one (a flood makes many)."""
         return accessibility.child_count(self.pid, "list")

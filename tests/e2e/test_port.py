@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """End to end: only one holder of the discovery port finds devices. A program that cannot bind
-it comes up with an empty list and says nothing; a second copy is such a program."""
+it comes up with an empty list whose notice names the holder; a second copy is such a
+program."""
 
+import os
 import socket
 
 import support
@@ -26,8 +28,12 @@ class DiscoveryPort(support.DesktopTestCase):
         program.window()
         return program
 
-    def assert_quiet_and_empty(self, program):
-        """The window is up, alone, with an empty list, and no probe left the host."""
+    def assert_quiet_and_empty(self, program, holder):
+        """The window is up, alone, with an empty list that names the holder, and no probe left
+        the host."""
+        notice = program.wait_for_notice(f"UDP port 2198 is in use by {holder}.")
+        self.assertEqual(notice, f"Cannot search: UDP port 2198 is in use by {holder}. Close it, "
+                         "then press Search.")
         heard = len(self.device.received())
         support.assert_stays(
             lambda: program.labels() == [] and len(self.device.received()) == heard,
@@ -43,16 +49,17 @@ class DiscoveryPort(support.DesktopTestCase):
         holder.bind(("0.0.0.0", 2198))
         with holder:
             program = self.start()
-            self.assert_quiet_and_empty(program)
+            self.assert_quiet_and_empty(program, f"python3 (pid {os.getpid()})")
         # Once the port is free, the next search opens it and finds the device.
         program.click("push button", "Search . . .")
         program.wait_for_labels([LABEL])
+        self.assertEqual(program.notice(), "")
 
     def test_second_copy_beside_the_first(self):
         first = self.start()
         first.wait_for_labels([LABEL])
         second = self.start()
-        self.assert_quiet_and_empty(second)
+        self.assert_quiet_and_empty(second, f"netlocus (pid {first.pid})")
         self.assertEqual(first.labels(), [LABEL])
 
         second.click("push button", "Exit")

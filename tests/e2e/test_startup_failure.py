@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""End to end on a host with loopback alone: the first search cannot send its probes, so the
-program shows the "Application Error" box instead of its window and exits with status 1. SIGTERM,
+"""End to end on a host whose packet filter refuses the probes: the first search cannot send
+them, so the program shows the "Application Error" box instead of its window and exits with status 1. SIGTERM,
 SIGINT and the session manager's end of the session while the box is up end it at once with that
 status, without anyone pressing OK."""
 
@@ -41,7 +41,7 @@ class StartupFailure(support.DesktopTestCase):
         # It names the error's kind and gives the socket layer's message.
         text = " ".join(node.name for node in box.find("label"))
         self.assertIn("EIdSocketError", text)
-        self.assertIn("Network is unreachable", text)
+        self.assertIn("Operation not permitted", text)
         self.assertEqual([button.name for button in box.find("push button")], ["OK"])
 
         # The box is task-modal and has the keyboard focus: Return dismisses it.
