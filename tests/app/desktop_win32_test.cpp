@@ -141,10 +141,11 @@ protected:
 };
 
 // A forced end of the session sends the notice alone. Qt would answer it and end its event loop;
-// the program instead ends within it, so Windows never has to end it half-way.
+// the program instead ends within it, so Windows never has to end it half-way. Without a network
+// to search, the window comes up all the same (its list says why it stays empty).
 TEST_F(DesktopTest, TheSessionsEndEndsTheProgramFromWithinItsNoticeAfterTheTeardown) {
-    if (!inTopology("lan"))
-        GTEST_SKIP() << "the window comes up in the lan network";
+    if (!inTopology("lan") && !inTopology("loopback"))
+        GTEST_SKIP() << "the window comes up in the lan and the loopback network";
     Program program;
     const HWND window = program.waitForWindow(L"Netlocus");
     ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
@@ -179,8 +180,8 @@ std::wstring boxText(HWND box) {
 }
 
 TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenTheSessionEnds) {
-    if (!inTopology("loopback"))
-        GTEST_SKIP() << "the start fails in the loopback network";
+    if (!inTopology("refused"))
+        GTEST_SKIP() << "the start fails where the packet filter refuses the probes";
     Program program;
     const HWND box = program.waitForWindow(L"Application Error");
     ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);
