@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(AF_INET, A
                          familyName);
 
 // The host loses its link, and with it every route and broadcast-capable interface, while the
-// window is open: Search shows the send failure in the error dialog and leaves a usable window
-// with an empty list; once the link and route are back, Search works again on the same endpoint.
-TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
+// window is open: Search shows no error but a notice in the empty list, and leaves a usable
+// window; once the link and route are back, Search works again on the same endpoint.
+TEST_F(WindowFaults, LosingTheRouteShowsTheNoticeAndSearchRecovers) {
     DeviceLink device;
     const auto window = createForm<TOrvelLumoraNetlocus>();
     ASSERT_TRUE(window->xxterSearcher->Active());
@@ -148,11 +148,10 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
     {
         DialogCatcher catcher;
         clickSearch(*window);
-        ASSERT_EQ(catcher.dialogs().size(), 1u) << "Search without a route showed no error";
-        EXPECT_FALSE(catcher.dialogs()[0].text.isEmpty());
-        EXPECT_EQ(catcher.dialogs()[0].buttons, 1);
+        EXPECT_TRUE(catcher.dialogs().empty()) << catcher.dialogs()[0].text.toStdString();
     }
     EXPECT_EQ(window->ListBox1->Count(), 0);
+    EXPECT_FALSE(window->ListBox1->Notice().isEmpty()) << "the list does not say why it is empty";
     EXPECT_TRUE(window->xxterSearcher->Active()) << "a failed send closed the endpoint";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->Button1->isEnabled());
@@ -163,6 +162,7 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheErrorAndSearchRecovers) {
         clickSearch(*window);
         EXPECT_TRUE(catcher.dialogs().empty()) << catcher.dialogs()[0].text.toStdString();
     }
+    EXPECT_EQ(window->ListBox1->Notice(), QString());
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.3", "Here I am\nKNX after");
     ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
