@@ -130,6 +130,7 @@ class PrivateConfiguration:
             ["unshare", "--mount", "--propagation", "private", "--",
              "sh", "-c", "echo unshared; exec sleep infinity"],
             stdout=subprocess.PIPE, text=True)
+        self.namespace = None
         test.addCleanup(self._end, test)
         test.assertEqual(self.holder.stdout.readline(), "unshared\n")
         self.namespace = self._namespace_of(self.holder.pid)
@@ -168,6 +169,8 @@ class PrivateConfiguration:
     def _end(self, test):
         end(self.holder)
         self.holder.stdout.close()
+        if self.namespace is None:
+            return
         left = [pid for pid in os.listdir("/proc")
                 if pid.isdigit() and self._namespace_of(pid) == self.namespace]
         test.assertEqual(left, [], "processes left in the private mount namespace")
