@@ -1,7 +1,8 @@
 # The Debian packages, built by `cpack -G DEB` from the install rules: "netlocus" (the program
 # and its desktop files), "netlocus-scan" (the search from a terminal, Qt-free, for machines
-# without a desktop) and "netlocus-devsim" (the device simulator, Qt-free, for people who test
-# or build devices; a desktop user needs none of it, and it answers probes on the network).
+# without a desktop), "netlocus-devsim" (the device simulator, Qt-free, for people who test
+# or build devices; a desktop user needs none of it, and it answers probes on the network) and
+# "netlocus-common" (the firewall profiles that the three share, architecture-independent).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME netlocus)
@@ -15,7 +16,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL scan devsim)
+set(CPACK_COMPONENTS_ALL scan devsim common)
 if(NETLOCUS_BUILD_UI)
     list(PREPEND CPACK_COMPONENTS_ALL netlocus)
 endif()
@@ -29,6 +30,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Each program package depends on netlocus-common of its own version, so that one release's
+# packages install together and the shared files belong to one package only.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+foreach(component NETLOCUS SCAN DEVSIM)
+    set(CPACK_COMPONENT_${component}_DEPENDS common)
+endforeach()
 
 set(CPACK_DEBIAN_NETLOCUS_PACKAGE_NAME netlocus)
 # Besides the libraries that dpkg-shlibdeps finds: the face the looks ask for as "Arial" (Liberation
@@ -59,5 +66,20 @@ netlocus-devsim answers the discovery probes of Netlocus on UDP port 2198 as
 KNX Hubline Servers and Orvel-Speakline voice-control devices would, with
 configured or raw replies, and can send bursts of replies without a probe.
 It serves testing Netlocus and building devices that it should find.")
+
+set(CPACK_DEBIAN_COMMON_PACKAGE_NAME netlocus-common)
+set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
+# CPack marks no conffile by itself; the firewalld service under /usr/lib is none.
+set(netlocus_common_conffiles ${CMAKE_CURRENT_BINARY_DIR}/common/conffiles)
+file(WRITE ${netlocus_common_conffiles} "/etc/ufw/applications.d/netlocus\n")
+set(CPACK_DEBIAN_COMMON_PACKAGE_CONTROL_EXTRA ${netlocus_common_conffiles})
+set(CPACK_DEBIAN_COMMON_DESCRIPTION
+    "firewall profiles for Netlocus
+The ufw application profile Netlocus and the firewalld service netlocus,
+both for UDP port 2198, on which Netlocus and netlocus-scan receive the
+answers of KNX Hubline Servers and Orvel-Speakline devices and
+netlocus-devsim receives the searches. Installing them opens nothing: the
+admin allows the port with 'ufw allow Netlocus' or
+'firewall-cmd --permanent --add-service=netlocus'.")
 
 include(CPack)

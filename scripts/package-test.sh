@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Builds the Debian packages as a distribution would (Debian's hardening flags, CPack's DEB
-# generator), checks them with lintian, installs them with apt-get, starts the installed program
-# from its launcher inside a private test network with a simulated device beside it, checks that
-# the device is listed, checks that netlocus-scan depends on no Qt or desktop package and finds
-# the device from the terminal, and removes the packages again. The Windows zip and installer are
-# scripts/package-windows.sh's.
+# generator), checks them with lintian, installs netlocus and netlocus-scan each alone with the
+# netlocus-common they share, then all of them together with apt-get, checks that installing them
+# opens no port in the firewall, starts the installed program from its launcher inside a private
+# test network with a simulated device beside it, checks that the device is listed, checks that
+# netlocus-scan depends on no Qt or desktop package and finds the device from the terminal, and
+# removes the packages again. The Windows zip and installer are scripts/package-windows.sh's.
 #
 #   scripts/package-test.sh [BUILD_DIR]      (default: build/package)
 #
-# Needs root, and changes the machine: it installs the packages netlocus, netlocus-devsim and
-# netlocus-scan system-wide for the length of the run (a CI machine is disposable). Packages of
-# the same names installed before the run are removed by it as well.
+# Needs root, and changes the machine: it installs the packages netlocus, netlocus-devsim,
+# netlocus-scan and netlocus-common system-wide for the length of the run (a CI machine is
+# disposable). Packages of the same names installed before the run are removed by it as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build/package"}
 cd "$root"
+# Absolute, for apt-get to take the packages for files.
+build=$(realpath -m "$build")
 
 me=package-test.sh
 . "$root/scripts/lib/common.sh"
@@ -39,13 +42,29 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OF
 cmake --build "$build" --parallel "$(nproc)"
 
 stage "packages"
-rm -f "$build"/netlocus_*.deb "$build"/netlocus-devsim_*.deb "$build"/netlocus-scan_*.deb
+rm -f "$build"/netlocus_*.deb "$build"/netlocus-devsim_*.deb "$build"/netlocus-scan_*.deb \
+    "$build"/netlocus-common_*.deb
 (cd "$build" && cpack -G DEB)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-packages=("$build/netlocus_${version}_${arch}.deb" "$build/netlocus-devsim_${version}_${arch}.deb"
-    "$build/netlocus-scan_${version}_${arch}.deb")
+deb() { # PACKAGE: its file, by the name that CPack gives it
+    case "$1" in
+    netlocus-common) echo "$build/$1_${version}_all.deb" ;;
+    *) echo "$build/$1_${version}_${arch}.deb" ;;
+    esac
+}
+names=(netlocus netlocus-devsim netlocus-scan netlocus-common)
+packages=()
+for name in "${names[@]}"; do packages+=("$(deb "$name")"); done
 ls -l "${packages[@]}"
+# The shared files are netlocus-common's alone, and each program needs it of its own release.
+for name in netlocus netlocus-devsim netlocus-scan; do
+    depends=$(dpkg-deb -f "$(deb "$name")" Depends)
+    if [[ ", $depends, " != *", netlocus-common (= $version), "* ]]; then
+        echo "package-test.sh: $name does not depend on netlocus-common (= $version): $depends" >&2
+        exit 1
+    fi
+done
 
 stage "lintian"
 # Errors and warnings fail the run; infos are shown. The packages are clean, infos included,
@@ -60,17 +79,55 @@ status=0
 rm -rf "$inspection"
 [ "$status" -eq 0 ] || exit "$status"
 
-stage "install"
+# The packages that dpkg knows of in any state but "not installed" (apt-get refuses to purge a
+# name that it cannot find).
+presentPackages() {
+    { dpkg-query -W -f='${Status} ${Package}\n' "${names[@]}" 2>/dev/null || true; } |
+        awk '$3 != "not-installed" { print $4 }' | sort
+}
 removePackages() {
-    apt-get -o DPkg::Lock::Timeout=300 purge -y -qq netlocus netlocus-devsim netlocus-scan \
-        >/dev/null || true
+    local present
+    present=$(presentPackages)
+    [ -z "$present" ] || apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $present >/dev/null || true
+}
+installPackages() { # PACKAGE...
+    local files=() name
+    for name in "$@"; do files+=("$(deb "$name")"); done
+    apt-get -o DPkg::Lock::Timeout=300 install -y -qq "${files[@]}"
+    [ "$(presentPackages)" = "$(printf '%s\n' "$@" | sort)" ] || {
+        echo "package-test.sh: installing $* left these installed: $(presentPackages)" >&2
+        exit 1
+    }
 }
 trap removePackages EXIT
 export DEBIAN_FRONTEND=noninteractive
-(cd "$build" && apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
-    "./netlocus_${version}_${arch}.deb" "./netlocus-devsim_${version}_${arch}.deb" \
-    "./netlocus-scan_${version}_${arch}.deb")
-dpkg-query -W netlocus netlocus-devsim netlocus-scan
+removePackages
+
+stage "install each program alone with netlocus-common"
+for name in netlocus netlocus-scan; do
+    installPackages "$name" netlocus-common
+    removePackages
+done
+
+stage "install"
+# Installing them opens nothing: the firewall's rules and state are as they were.
+firewallState() {
+    nft list ruleset
+    cat /etc/ufw/ufw.conf /etc/ufw/user.rules /etc/ufw/user6.rules
+    find /etc/firewalld -printf '%p %s %T@\n' | sort
+}
+firewall=$(firewallState)
+installPackages "${names[@]}"
+dpkg-query -W "${names[@]}"
+if [ "$(firewallState)" != "$firewall" ]; then
+    echo "package-test.sh: installing the packages changed the firewall" >&2
+    exit 1
+fi
+conffiles=$(dpkg-query -W -f='${Conffiles}' netlocus-common | awk '{ print $1 }')
+if [ "$conffiles" != /etc/ufw/applications.d/netlocus ]; then
+    echo "package-test.sh: the conffiles of netlocus-common are: $conffiles" >&2
+    exit 1
+fi
 
 stage "the installed program finds the simulated devices"
 PYTHONDONTWRITEBYTECODE=1 tests/netns/netns-run.sh --topology=lan \
@@ -106,8 +163,9 @@ tests/netns/netns-run.sh --topology=lan bash -c '
 stage "remove"
 removePackages
 trap - EXIT
-if dpkg-query -W -f='${Status}\n' netlocus netlocus-devsim netlocus-scan 2>/dev/null | grep -q 'ok installed'; then
-    echo "package-test.sh: the packages are still installed after the removal" >&2
+if [ -n "$(presentPackages)" ] || [ -e /etc/ufw/applications.d/netlocus ]; then
+    echo "package-test.sh: the packages are still installed after the removal:" \
+        $(presentPackages) >&2
     exit 1
 fi
 echo "package-test.sh: all passed"

@@ -25,6 +25,9 @@ packages=(
     # the window for Windows: its resources and installer (icotool and wrestool, wixl and
     # msiinfo), and Wine's own Tahoma and Marlett for it under Wine
     icoutils msitools wixl fonts-wine
+    # the firewall tests run Debian's own ufw and firewalld inside test networks, firewalld on a
+    # private system bus
+    ufw firewalld dbus
 )
 
 missing=()
@@ -41,5 +44,46 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup-deps.sh: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+
+# Nothing starts while the packages are installed: a policy-rc.d that refuses every start is in
+# place for the length of the install, and the one there before (if any) back afterwards. ufw
+# and firewalld must not even be enabled here (the tests run them inside test networks only):
+# their units are masked before the install and stay so, since their postinst enables them for
+# the next boot. Then the machine's own ruleset and ufw's own state must be as they were.
+units=()
+for package in "${missing[@]}"; do
+    case "$package" in ufw | firewalld) units+=("$package.service") ;; esac
+done
+mkdir -p /etc/systemd/system
+for unit in "${units[@]}"; do
+    ln -sfn /dev/null "/etc/systemd/system/$unit"
+done
+policy=/usr/sbin/policy-rc.d
+saved=$(mktemp -d)
+[ -e "$policy" ] && cp -a "$policy" "$saved/"
+restorePolicy() {
+    if [ -e "$saved/policy-rc.d" ]; then mv -f "$saved/policy-rc.d" "$policy"; else rm -f "$policy"; fi
+    rmdir "$saved"
+}
+trap restorePolicy EXIT
+printf '#!/bin/sh\n# setup-deps.sh: no service starts while it installs packages\nexit 101\n' >"$policy"
+chmod 755 "$policy"
+# Without nft yet, the ruleset is the kernel's empty one, which is what `nft` then lists.
+ruleset=$(nft list ruleset 2>/dev/null || true)
+ufwState=$(grep '^ENABLED=' /etc/ufw/ufw.conf 2>/dev/null || echo ENABLED=no)
+
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+restorePolicy
+trap - EXIT
+
+fail() {
+    echo "setup-deps.sh: installing ${missing[*]} $*" >&2
+    exit 1
+}
+[ "$(nft list ruleset)" = "$ruleset" ] || fail "changed this machine's nft ruleset"
+[ "$(grep '^ENABLED=' /etc/ufw/ufw.conf 2>/dev/null || true)" = "$ufwState" ] ||
+    fail "changed ufw's state in /etc/ufw/ufw.conf (it was $ufwState)"
+for unit in "${units[@]}"; do
+    [ "$(readlink "/etc/systemd/system/$unit")" = /dev/null ] || fail "unmasked $unit"
+done

@@ -21,8 +21,9 @@ import xml.etree.ElementTree as ElementTree
 
 ARGS = None
 ICON_SIZES = (16, 24, 32, 48, 256)
-# Each package is named after its program.
-PACKAGES = ("netlocus", "netlocus-devsim", "netlocus-scan")
+# Each program's package is named after it; netlocus-common holds the files that they share.
+PROGRAMS = ("netlocus", "netlocus-devsim", "netlocus-scan")
+PACKAGES = (*PROGRAMS, "netlocus-common")
 
 
 def run(command, **kwargs):
@@ -80,6 +81,8 @@ class InstalledTree(unittest.TestCase):
             "usr/share/man/man1/netlocus-scan.1.gz",
         }
         files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
+        # The firewall profiles, in the package that the programs share.
+        files |= {"etc/ufw/applications.d/netlocus", "usr/lib/firewalld/services/netlocus.xml"}
         for package in PACKAGES:
             files |= {f"usr/share/doc/{package}/copyright", f"usr/share/doc/{package}/changelog.gz"}
         return files
@@ -94,7 +97,7 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(sorted(installed - expected), [], "installed but not expected")
 
     def test_programs_are_executables(self):
-        for program in PACKAGES:
+        for program in PROGRAMS:
             with self.subTest(program=program):
                 path = self.path(f"usr/bin/{program}")
                 self.assertTrue(os.access(path, os.X_OK), f"{path} is not executable")
@@ -161,7 +164,7 @@ class InstalledTree(unittest.TestCase):
                 self.assertEqual(first.split()[:2], ["netlocus", f"({ARGS.version})"])
 
     def test_manual_pages_format_without_warnings(self):
-        for program in PACKAGES:
+        for program in PROGRAMS:
             with self.subTest(program=program):
                 page = self.path(f"usr/share/man/man1/{program}.1.gz")
                 environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
