@@ -3,11 +3,15 @@
 
 With the firewall on (ufw's default deny incoming, firewalld's public zone) a search finds
 nothing: the device's answer to a broadcast matches no connection, reaches the host and is
-dropped. Once the admin allows the profile from the source tree, the device is found.
+dropped. netlocus-scan then names the firewall and the command that opens it on standard error,
+and the window's empty list says the same (read as a screen reader reads it). Once the admin
+allows the profile from the source tree, the device is found, by the scan and by Search.
 
 Run inside tests/netns/netns-run.sh (topology lan) as `firewall_test.py Ufw` or
-`firewall_test.py Firewalld`, with the programs named by NETLOCUS_SCAN and NETLOCUS_DEVSIM and
-the profiles' directory by NETLOCUS_FIREWALL_PROFILES. The firewall filters the host namespace
+`firewall_test.py Firewalld`, with the programs named by NETLOCUS_SCAN, NETLOCUS_DEVSIM and
+NETLOCUS_E2E_PROGRAM (the window; the desktop comes from ../e2e) and the profiles' directory by
+NETLOCUS_FIREWALL_PROFILES. The scan and the window run in the firewall's view of the
+configuration, as they would on the host it protects. The firewall filters the host namespace
 only, and runs in a mount namespace of its own over private copies of its configuration (for
 firewalld with a private system bus); the machine's own ruleset and firewall configuration are
 checked to be as they were.
@@ -22,14 +26,21 @@ import socket
 import stat
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from desktop import Desktop  # noqa: E402
+from program import PROGRAM, Netlocus  # noqa: E402
 
 SCAN = os.environ.get("NETLOCUS_SCAN", "netlocus-scan")
 DEVSIM = os.environ.get("NETLOCUS_DEVSIM", "netlocus-devsim")
 PROFILES = os.environ.get("NETLOCUS_FIREWALL_PROFILES", "")
 DEVICE_IPV4 = os.environ.get("NETLOCUS_TEST_DEVICE_IPV4", "192.0.2.2")
 FOUND = f"{DEVICE_IPV4} [Orvel-Speakline firewall]\n"
+# How long the devices have to answer before the silence is explained.
+ANSWER_WAIT = 3.0
 # What the firewalls keep on the machine; the test works on copies of it and leaves it alone.
 UFW_CONFIGURATION = ("/etc/ufw", "/etc/default/ufw")
 FIREWALLD_CONFIGURATION = ("/etc/firewalld", "/usr/lib/firewalld")
@@ -220,22 +231,56 @@ class FirewallTestCase(unittest.TestCase):
                          if files.get(path) != before[1].get(path))
         self.assertEqual(changed, [], "the machine's firewall configuration changed")
 
-    def assert_nothing_found(self, counters):
+    def assert_nothing_found(self, private, counters, advice):
         """A search that the device answers finds nothing: the answer reached the host and the
-        firewall dropped it."""
-        scan = subprocess.Popen([SCAN, "--timeout", "0"], stdout=subprocess.PIPE, text=True)
-        self.addCleanup(end, scan)
-        wait_until(lambda: counters["arrived"] > 0, "the device's answer to reach the host")
+        firewall dropped it. Once the answer wait is over, the scan gives `advice`."""
+        started = time.monotonic()
+        scan = private.start(self, SCAN, "--timeout", "0", stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        wait_until(lambda: counters["arrived"] > 0 and time.monotonic() - started > ANSWER_WAIT,
+                   "the device's answer to reach the host, and the answer wait to pass")
         scan.send_signal(signal.SIGINT)
-        output, _ = scan.communicate(timeout=BOUND)
+        output, errors = scan.communicate(timeout=BOUND)
         self.assertEqual((scan.returncode, output), (1, ""), "none answered, nothing printed")
+        self.assertEqual(errors, f"netlocus-scan: no device answered, and {advice}\n")
         self.assertEqual(counters["passed"], 0, "the answer came through the firewall")
 
-    def assert_found(self, counters):
-        scan = subprocess.run([SCAN, "--count", "1", "--timeout", str(BOUND)],
-                              capture_output=True, text=True, timeout=2 * BOUND)
-        self.assertEqual((scan.returncode, scan.stdout), (0, FOUND), scan.stderr)
+    def assert_found(self, private, counters):
+        scan = private.run(SCAN, "--count", "1", "--timeout", str(BOUND))
+        self.assertEqual((scan.returncode, scan.stdout, scan.stderr), (0, FOUND, ""))
         self.assertGreater(counters["passed"], 0)
+
+    def start_window(self, private):
+        """The window on a desktop of its own, started in the firewall's view."""
+        desktop = self.enterContext(Desktop())
+        program = PrivateNetlocus(desktop, private)
+        self.addCleanup(program.end)
+        program.window()
+        return program
+
+    def assert_window_found_after_search(self, program):
+        """Search finds the device; Exit gives the port back for the scan."""
+        program.click("push button", "Search . . .")
+        program.wait_for_labels([FOUND.strip()])
+        self.assertEqual(program.notice(), "")
+        program.click("push button", "Exit")
+        self.assertEqual(program.wait_exit(BOUND), 0, program.log())
+
+
+class PrivateNetlocus(Netlocus):
+    """The window in the private view of the firewall's configuration."""
+
+    def __init__(self, session, private):  # pylint: disable=super-init-not-called
+        self.session = session
+        self.process = session.start(private.command(PROGRAM), name="netlocus")
+        self.pid = self.process.pid
+
+
+UFW_ADVICE = ("the firewall ufw is active: it drops the devices' replies unless UDP port 2198 is "
+              "open; open it with: sudo ufw allow Netlocus")
+FIREWALLD_ADVICE = ("the firewall firewalld is running: it drops the devices' replies unless UDP "
+                    "port 2198 is open; open it with: sudo firewall-cmd --permanent "
+                    "--add-service=netlocus && sudo firewall-cmd --reload")
 
 
 class Ufw(FirewallTestCase):
@@ -247,11 +292,15 @@ class Ufw(FirewallTestCase):
         private.run("ufw", "default", "deny", "incoming")
         private.run("ufw", "--force", "enable")
         counters = ReplyCounters()
-        self.assert_nothing_found(counters)
+        self.assert_nothing_found(private, counters, UFW_ADVICE)
+        window = self.start_window(private)
+        window.wait_for_notice("No device answered. The firewall ufw may be blocking the "
+                               "answers. To let them in: sudo ufw allow Netlocus")
 
         shutil.copyfile(os.path.join(PROFILES, "netlocus.ufw"), profile)
         private.run("ufw", "allow", "Netlocus")
-        self.assert_found(counters)
+        self.assert_window_found_after_search(window)
+        self.assert_found(private, counters)
 
 
 class Firewalld(FirewallTestCase):
@@ -280,7 +329,11 @@ class Firewalld(FirewallTestCase):
         wait_until(running, "firewalld to run")
         self.assertEqual(private.run("firewall-cmd", "--get-default-zone").stdout, "public\n")
         counters = ReplyCounters()
-        self.assert_nothing_found(counters)
+        self.assert_nothing_found(private, counters, FIREWALLD_ADVICE)
+        window = self.start_window(private)
+        window.wait_for_notice("No device answered. The firewall firewalld may be blocking the "
+                               "answers. To let them in: sudo firewall-cmd --permanent "
+                               "--add-service=netlocus && sudo firewall-cmd --reload")
 
         # As the package installs it beside a running firewalld, which reads it some seconds
         # later.
@@ -290,7 +343,8 @@ class Firewalld(FirewallTestCase):
                    "firewalld to read the new service")
         private.run("firewall-cmd", "--permanent", "--add-service=netlocus")
         private.run("firewall-cmd", "--reload")
-        self.assert_found(counters)
+        self.assert_window_found_after_search(window)
+        self.assert_found(private, counters)
 
 
 if __name__ == "__main__":
