@@ -234,11 +234,12 @@ class FirewallTestCase(unittest.TestCase):
     def assert_nothing_found(self, private, counters, advice):
         """A search that the device answers finds nothing: the answer reached the host and the
         firewall dropped it. Once the answer wait is over, the scan gives `advice`."""
-        started = time.monotonic()
         scan = private.start(self, SCAN, "--timeout", "0", stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
-        wait_until(lambda: counters["arrived"] > 0 and time.monotonic() - started > ANSWER_WAIT,
-                   "the device's answer to reach the host, and the answer wait to pass")
+        wait_until(lambda: counters["arrived"] > 0, "the device's answer to reach the host")
+        # The probes went out before the answer came, give or take the scan's reading of its
+        # clock once both are sent: well within the margin.
+        time.sleep(ANSWER_WAIT + 2)
         scan.send_signal(signal.SIGINT)
         output, errors = scan.communicate(timeout=BOUND)
         self.assertEqual((scan.returncode, output), (1, ""), "none answered, nothing printed")
