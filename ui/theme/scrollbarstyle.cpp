@@ -1,6 +1,10 @@
 #include "scrollbarstyle.h"
 
+#include "devicegrid.h"
+#include "listboxlook.h"
+
 #include <QStyleOptionSlider>
+#include <QWidget>
 
 namespace netlocus {
 
@@ -19,7 +23,19 @@ void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpti
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    m_look.paint(*painter, option->rect, rangeOf(option));
+    m_look.paint(*painter, paintedBar(*painter, option->rect, widget), rangeOf(option));
+}
+
+// Qt places the bar on device pixels of its own, which at a fractional ratio can lie a pixel
+// outside the frame's inner edge; the bar is then painted from that edge, as the rows are, and
+// leaves the frame's outline whole.
+QRectF ScrollBarStyle::paintedBar(const QPainter& painter, const QRect& bar,
+                                  const QWidget* widget) {
+    const DeviceGrid grid(painter);
+    if (!widget || !widget->parentWidget())
+        return grid.snapped(bar);
+    const QRectF list = QRectF(widget->parentWidget()->rect()).translated(-widget->pos());
+    return ListBoxLook::paintedPart(grid, list, bar) & grid.snapped(bar);
 }
 
 QRect ScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,

@@ -25,6 +25,9 @@ public:
 
     // What a scroll bar's settings stand for in pixels.
     static ScrollRange rangeOf(const QStyleOptionComplex* option);
+    // Where the bar `widget`, at `bar` in its own coordinates, is painted: inside the entry area
+    // of the list that holds it, on whole device pixels.
+    static QRectF paintedBar(const QPainter& painter, const QRect& bar, const QWidget* widget);
 
 private:
     const ScrollBarLook& m_look;
