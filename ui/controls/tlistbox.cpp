@@ -160,6 +160,8 @@ void TListBox::paintEvent(QPaintEvent*) {
 void TListBox::paintFrame(QPainter& painter) const {
     if (m_look)
         m_look->paintFrame(painter, rect());
+    if (m_scrollBarStyle && !m_scrollBar->isHidden())
+        m_scrollBarStyle->paintBehind(painter, *m_scrollBar);
 }
 
 void TListBox::paintEntries(QPainter& painter) const {

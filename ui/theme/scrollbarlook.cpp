@@ -105,14 +105,19 @@ QRectF ScrollBarLook::trackRect(const QRectF& bar) {
 
 // The parts are laid out in device pixels from the bar's painted edges: the white band inside the
 // outline and the buttons are as thick at the bar's two ends and on both sides.
-void ScrollBarLook::paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const {
+void ScrollBarLook::paintBar(QPainter& painter, const QRectF& bar) const {
     const DeviceGrid grid(painter);
     const QRectF painted = grid.snapped(bar);
     paintShape(painter, painted, Shape().filled(kFill).outlined(kOutline));
     const QRectF gradient = grid.inset(painted, kGradientInsets);
     paintShape(painter, gradient,
                Shape().filled(horizontalGradient(gradient, kGradientLeft, kGradientRight)));
+}
 
+void ScrollBarLook::paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const {
+    paintBar(painter, bar);
+    const DeviceGrid grid(painter);
+    const QRectF painted = grid.snapped(bar);
     const QRect parts = grid.toDevice(painted) - grid.toDevice(kPartInsets);
     const int buttonHeight = grid.toDevice(QSizeF(0, ScrollBarButtonLook::kHeight)).height();
     const QRect topButton(parts.left(), parts.top(), parts.width(), buttonHeight);

@@ -112,6 +112,8 @@ public:
     static QRectF trackRect(const QRectF& bar);
 
     void paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const;
+    // The bar alone, without its buttons and track.
+    void paintBar(QPainter& painter, const QRectF& bar) const;
 
 private:
     const ScrollBarButtonLook& m_topButton;

@@ -28,6 +28,10 @@ public:
     // Where the bar `widget`, at `bar` in its own coordinates, is painted: inside the entry area
     // of the list that holds it, on whole device pixels.
     static QRectF paintedBar(const QPainter& painter, const QRect& bar, const QWidget* widget);
+    // Paints the bar `bar` wears where it lies in the list that holds it, for the list to paint
+    // before its children: at a fractional device pixel ratio the bar's edge can lie on a pixel
+    // row that Qt leaves to the list.
+    void paintBehind(QPainter& painter, const QWidget& bar) const;
 
 private:
     const ScrollBarLook& m_look;
