@@ -9,16 +9,10 @@
 
 namespace netlocus {
 
-QRectF ScrollBarButtonLook::boxRect(const QRectF& button) const {
+QMarginsF ScrollBarButtonLook::boxInsets() const {
     const bool up = m_direction == ArrowDirection::Up;
-    return button - QMarginsF(kBoxSideInset, up ? kBoxEndInset : kBoxTrackInset, kBoxSideInset,
-                              up ? kBoxTrackInset : kBoxEndInset);
-}
-
-QRectF ScrollBarButtonLook::arrowRect(const QRectF& button) const {
-    QRectF arrow(0, 0, kArrowWidth, kArrowHeight);
-    arrow.moveCenter(boxRect(button).center());
-    return arrow;
+    return {kBoxSideInset, up ? kBoxEndInset : kBoxTrackInset, kBoxSideInset,
+            up ? kBoxTrackInset : kBoxEndInset};
 }
 
 // On whole device pixels: the box inset from the button's painted edges, and the arrowhead's
@@ -28,9 +22,7 @@ QRectF ScrollBarButtonLook::arrowRect(const QRectF& button) const {
 void ScrollBarButtonLook::paint(QPainter& painter, const QRectF& button) const {
     const DeviceGrid grid(painter);
     const bool up = m_direction == ArrowDirection::Up;
-    const QRect box = grid.toDevice(button) -
-                      grid.toDevice(QMarginsF(kBoxSideInset, up ? kBoxEndInset : kBoxTrackInset,
-                                              kBoxSideInset, up ? kBoxTrackInset : kBoxEndInset));
+    const QRect box = grid.toDevice(button) - grid.toDevice(boxInsets());
     paintShape(painter, grid.toLogical(box),
                Shape().filled(kBoxFill).outlined(kBoxOutline).rounded(kBoxCornerRadius));
 
@@ -103,8 +95,6 @@ QRectF ScrollBarLook::trackRect(const QRectF& bar) {
     return parts.adjusted(0, ScrollBarButtonLook::kHeight, 0, -ScrollBarButtonLook::kHeight);
 }
 
-// The parts are laid out in device pixels from the bar's painted edges: the white band inside the
-// outline and the buttons are as thick at the bar's two ends and on both sides.
 void ScrollBarLook::paintBar(QPainter& painter, const QRectF& bar) const {
     const DeviceGrid grid(painter);
     const QRectF painted = grid.snapped(bar);
@@ -114,6 +104,8 @@ void ScrollBarLook::paintBar(QPainter& painter, const QRectF& bar) const {
                Shape().filled(horizontalGradient(gradient, kGradientLeft, kGradientRight)));
 }
 
+// In device pixels from the bar's painted edges, so that the white band inside the outline and the
+// buttons are as thick at the bar's two ends and on both sides.
 void ScrollBarLook::paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const {
     paintBar(painter, bar);
     const DeviceGrid grid(painter);
