@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPen>
+#include <algorithm>
 #include <vector>
 
 namespace netlocus {
