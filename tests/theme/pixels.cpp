@@ -41,6 +41,16 @@ QRect inkBox(const QImage& image, const QRect& area, QRgb background) {
     return box;
 }
 
+QRect colourBox(const QImage& image, const QRect& area, QRgb colour) {
+    QRect box;
+    const QRect bounded = area & image.rect();
+    for (int y = bounded.top(); y <= bounded.bottom(); ++y)
+        for (int x = bounded.left(); x <= bounded.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 QRgb strongestInk(const QImage& image, const QRect& area, QRgb background) {
     QRgb strongest = background;
     const QRect bounded = area & image.rect();

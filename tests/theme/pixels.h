@@ -21,6 +21,9 @@ bool closeTo(QRgb a, QRgb b, int tolerance);
 // The bounding box of every pixel in `area` that differs from `background`; empty when none does.
 QRect inkBox(const QImage& image, const QRect& area, QRgb background);
 
+// The bounding box of every pixel in `area` of exactly `colour`; empty when none is.
+QRect colourBox(const QImage& image, const QRect& area, QRgb colour);
+
 // Of the pixels in `area`, the one that differs most from `background`: where text is drawn in a
 // single colour, the most covered pixel, which carries that colour.
 QRgb strongestInk(const QImage& image, const QRect& area, QRgb background);

@@ -1,5 +1,6 @@
 #include "tlistbox.h"
 
+#include "devicegrid.h"
 #include "listboxaccessible.h"
 #include "listboxitemlook.h"
 #include "listboxlook.h"
@@ -167,6 +168,8 @@ void TListBox::paintEvent(QPaintEvent*) {
 void TListBox::paintFrame(QPainter& painter) const {
     if (m_look)
         m_look->paintFrame(painter, rect());
+    if (m_scrollBarStyle && !m_scrollBar->isHidden())
+        m_scrollBarStyle->paintBehind(painter, *m_scrollBar);
 }
 
 void TListBox::paintEntries(QPainter& painter) const {
@@ -174,7 +177,8 @@ void TListBox::paintEntries(QPainter& painter) const {
     if (m_items.empty() || area.isEmpty())
         return;
     const PainterState state(painter);
-    painter.setClipRect(area);
+    // On whole device pixels from the frame's inner edge, as the rows' selection bars are.
+    painter.setClipRect(ListBoxLook::paintedPart(DeviceGrid(painter), rect(), area));
     const int rowHeight = ListBoxItemLook::kRowHeight;
     const int first = scrollOffset() / rowHeight;
     const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / rowHeight);
@@ -205,7 +209,8 @@ void TListBox::paintNotice(QPainter& painter) const {
 // DisableFocusEffect); then the entry paints itself.
 void TListBox::paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const {
     if (item.IsSelected() && m_look)
-        m_look->paintSelectionBar(painter, row, hasFocus());
+        m_look->paintSelectionBar(
+            painter, ListBoxLook::paintedPart(DeviceGrid(painter), rect(), row), hasFocus());
     item.paint(painter, row);
 }
 

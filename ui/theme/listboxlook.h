@@ -4,6 +4,7 @@
 // focus effects off.
 #pragma once
 
+#include "devicegrid.h"
 #include "look.h"
 
 #include <QMarginsF>
@@ -30,6 +31,13 @@ public:
 
     // Where the entries (and the scroll bar, while it shows) lie; entries are clipped to it.
     static QRectF entryArea(const QRectF& bounds) { return bounds - kEntryAreaInsets; }
+    // Where a part of the entry area (the rows' area, one row) is painted: on whole device
+    // pixels, and on the frame's inner edge wherever it reaches the entry area's edge, so that a
+    // row meets the outline at every device pixel ratio without a gap or an overlap.
+    static QRectF paintedPart(const DeviceGrid& grid, const QRectF& bounds, const QRectF& part) {
+        return grid.placed(part, entryArea(bounds),
+                           grid.inset(grid.snapped(bounds), kEntryAreaInsets));
+    }
 };
 
 } // namespace netlocus

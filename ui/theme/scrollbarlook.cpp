@@ -1,5 +1,6 @@
 #include "scrollbarlook.h"
 
+#include "devicegrid.h"
 #include "painterstate.h"
 #include "shapes.h"
 
@@ -8,32 +9,40 @@
 
 namespace netlocus {
 
-QRectF ScrollBarButtonLook::boxRect(const QRectF& button) const {
+QMarginsF ScrollBarButtonLook::boxInsets() const {
     const bool up = m_direction == ArrowDirection::Up;
-    return button - QMarginsF(kBoxSideInset, up ? kBoxEndInset : kBoxTrackInset, kBoxSideInset,
-                              up ? kBoxTrackInset : kBoxEndInset);
+    return {kBoxSideInset, up ? kBoxEndInset : kBoxTrackInset, kBoxSideInset,
+            up ? kBoxTrackInset : kBoxEndInset};
 }
 
-QRectF ScrollBarButtonLook::arrowRect(const QRectF& button) const {
-    QRectF arrow(0, 0, kArrowWidth, kArrowHeight);
-    arrow.moveCenter(boxRect(button).center());
-    return arrow;
-}
-
+// On whole device pixels: the box inset from the button's painted edges, and the arrowhead's
+// bands centred on the box's device centre, which lies on a pixel boundary or a pixel centre, so
+// that each band is mirror-symmetric; its base lies on a device row, and the down arrow is the up
+// arrow turned over.
 void ScrollBarButtonLook::paint(QPainter& painter, const QRectF& button) const {
-    paintShape(painter, boxRect(button),
+    const DeviceGrid grid(painter);
+    const bool up = m_direction == ArrowDirection::Up;
+    const QRect box = grid.toDevice(button) - grid.toDevice(boxInsets());
+    paintShape(painter, grid.toLogical(box),
                Shape().filled(kBoxFill).outlined(kBoxOutline).rounded(kBoxCornerRadius));
 
-    const QRectF arrow = arrowRect(button);
-    const qreal bandHeight = kArrowHeight / std::size(kArrowBandWidths);
+    // The arrowhead's place in whole device pixels, as wide as the box so that it is centred on
+    // it; the bands are laid out in logical pixels from there.
+    const QSize arrowPixels = grid.toDevice(QSizeF(kArrowWidth, kArrowHeight));
+    const int margin = (box.height() - arrowPixels.height()) / 2; // on the point's side
+    const QRectF arrow = grid.toLogical(QRect(
+        box.left(), up ? box.top() + margin : box.bottom() + 1 - margin - arrowPixels.height(),
+        box.width(), arrowPixels.height()));
+    const qreal widthScale =
+        grid.toLogical(QRectF(0, 0, arrowPixels.width(), 0)).width() / kArrowWidth;
+    const qreal bandHeight = arrow.height() / std::size(kArrowBandWidths);
     PainterState state(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     for (std::size_t band = 0; band < std::size(kArrowBandWidths); ++band) {
         // Band 0 is the base: at the bottom of an up arrow, at the top of a down arrow.
         const qreal fromBase = bandHeight * static_cast<qreal>(band);
-        const qreal top = m_direction == ArrowDirection::Up ? arrow.bottom() - fromBase - bandHeight
-                                                            : arrow.top() + fromBase;
-        const qreal width = kArrowBandWidths[band];
+        const qreal top = up ? arrow.bottom() - fromBase - bandHeight : arrow.top() + fromBase;
+        const qreal width = kArrowBandWidths[band] * widthScale;
         painter.fillRect(QRectF(arrow.center().x() - width / 2, top, width, bandHeight),
                          QColor::fromRgba(kArrowFill));
     }
@@ -86,14 +95,30 @@ QRectF ScrollBarLook::trackRect(const QRectF& bar) {
     return parts.adjusted(0, ScrollBarButtonLook::kHeight, 0, -ScrollBarButtonLook::kHeight);
 }
 
-void ScrollBarLook::paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const {
-    paintShape(painter, bar, Shape().filled(kFill).outlined(kOutline));
-    const QRectF gradient = bar - kGradientInsets;
+void ScrollBarLook::paintBar(QPainter& painter, const QRectF& bar) const {
+    const DeviceGrid grid(painter);
+    const QRectF painted = grid.snapped(bar);
+    paintShape(painter, painted, Shape().filled(kFill).outlined(kOutline));
+    const QRectF gradient = grid.inset(painted, kGradientInsets);
     paintShape(painter, gradient,
                Shape().filled(horizontalGradient(gradient, kGradientLeft, kGradientRight)));
-    m_topButton.paint(painter, topButtonRect(bar));
-    m_track.paint(painter, trackRect(bar), range);
-    m_bottomButton.paint(painter, bottomButtonRect(bar));
+}
+
+// In device pixels from the bar's painted edges, so that the white band inside the outline and the
+// buttons are as thick at the bar's two ends and on both sides.
+void ScrollBarLook::paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const {
+    paintBar(painter, bar);
+    const DeviceGrid grid(painter);
+    const QRectF painted = grid.snapped(bar);
+    const QRect parts = grid.toDevice(painted) - grid.toDevice(kPartInsets);
+    const int buttonHeight = grid.toDevice(QSizeF(0, ScrollBarButtonLook::kHeight)).height();
+    const QRect topButton(parts.left(), parts.top(), parts.width(), buttonHeight);
+    const QRect bottomButton(parts.left(), parts.bottom() + 1 - buttonHeight, parts.width(),
+                             buttonHeight);
+    const QRect track = parts.adjusted(0, buttonHeight, 0, -buttonHeight);
+    m_topButton.paint(painter, grid.toLogical(topButton));
+    m_track.paint(painter, grid.toLogical(track), range);
+    m_bottomButton.paint(painter, grid.toLogical(bottomButton));
 }
 
 } // namespace netlocus

@@ -43,8 +43,8 @@ public:
         , m_direction(direction) {}
 
     ArrowDirection direction() const { return m_direction; }
-    QRectF boxRect(const QRectF& button) const;
-    QRectF arrowRect(const QRectF& button) const;
+    // The box's insets from the button's edges: the short one at the bar's end.
+    QMarginsF boxInsets() const;
     void paint(QPainter& painter, const QRectF& button) const;
 
 private:
@@ -111,7 +111,10 @@ public:
     static QRectF bottomButtonRect(const QRectF& bar);
     static QRectF trackRect(const QRectF& bar);
 
+    // Everything on whole device pixels, laid out from the bar's painted edges.
     void paint(QPainter& painter, const QRectF& bar, const ScrollRange& range) const;
+    // The bar alone, without its buttons and track.
+    void paintBar(QPainter& painter, const QRectF& bar) const;
 
 private:
     const ScrollBarButtonLook& m_topButton;

@@ -1,6 +1,11 @@
 #include "scrollbarstyle.h"
 
+#include "devicegrid.h"
+#include "listboxlook.h"
+#include "painterstate.h"
+
 #include <QStyleOptionSlider>
+#include <QWidget>
 
 namespace netlocus {
 
@@ -19,7 +24,26 @@ void ScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOpti
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    m_look.paint(*painter, option->rect, rangeOf(option));
+    m_look.paint(*painter, paintedBar(*painter, option->rect, widget), rangeOf(option));
+}
+
+// Qt places the bar on device pixels of its own, which at a fractional ratio can lie a pixel
+// inside or outside the frame's inner edge. The bar is painted from that edge, as the rows are:
+// where Qt's place begins outside it, the frame's outline shows whole; where it begins a pixel
+// further in, the list has painted the bar's edge there (paintBehind).
+QRectF ScrollBarStyle::paintedBar(const QPainter& painter, const QRect& bar,
+                                  const QWidget* widget) {
+    const DeviceGrid grid(painter);
+    if (!widget || !widget->parentWidget())
+        return grid.snapped(bar);
+    const QRectF list = QRectF(widget->parentWidget()->rect()).translated(-widget->pos());
+    return ListBoxLook::paintedPart(grid, list, bar);
+}
+
+void ScrollBarStyle::paintBehind(QPainter& painter, const QWidget& bar) const {
+    const PainterState state(painter);
+    painter.translate(bar.pos());
+    m_look.paintBar(painter, paintedBar(painter, bar.rect(), &bar));
 }
 
 QRect ScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,

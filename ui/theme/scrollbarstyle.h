@@ -25,6 +25,13 @@ public:
 
     // What a scroll bar's settings stand for in pixels.
     static ScrollRange rangeOf(const QStyleOptionComplex* option);
+    // Where the scroll bar `widget`, at `bar` in its own coordinates, is painted: on whole device
+    // pixels, and on the frame's inner edge where it lies on the edge of its list's entry area.
+    static QRectF paintedBar(const QPainter& painter, const QRect& bar, const QWidget* widget);
+    // The bar's own look (without buttons and track) where the scroll bar `bar` is painted, for
+    // the list that holds it to paint before its children: at a fractional device pixel ratio Qt
+    // can leave the row of device pixels at the frame's inner edge outside the scroll bar.
+    void paintBehind(QPainter& painter, const QWidget& bar) const;
 
 private:
     const ScrollBarLook& m_look;

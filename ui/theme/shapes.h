@@ -1,5 +1,6 @@
-// The vector shapes the looks are built from. Every outline is 1 px wide and runs along a line half
-// a pixel inside the shape's edge, so a shape on whole pixels keeps its outline on whole pixels.
+// The vector shapes the looks are built from. A shape is painted on whole device pixels
+// (DeviceGrid), and its outline is a 1 px line along the inside of its edge: at every device pixel
+// ratio one run of the same device pixels on all sides.
 #pragma once
 
 #include <QBrush>
