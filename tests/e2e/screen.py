@@ -90,13 +90,26 @@ class Screen:
                 raise AssertionError(f"no X event of type {kind} within {timeout} s")
             select.select([self._display.fileno()], [], [], left)
 
+    def property(self, window, name):
+        """The values of one property of the window, or None when it has none."""
+        value = window.get_full_property(self._atom(name), X.AnyPropertyType)
+        return value.value if value else None
+
     def _top_levels(self):
         # With a window manager, its client list names exactly the managed top-level windows;
-        # without one, they are the children of the root window.
+        # without one, they are the children of the root window. Weston's window manager for
+        # Xwayland keeps no client list and puts each one inside a frame window of its own.
         clients = self._root.get_full_property(self._atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
         if clients:
             return [self._display.create_resource_object("window", w) for w in clients.value]
-        return self._root.query_tree().children
+        children = self._root.query_tree().children
+        framed = []
+        for child in children:
+            try:
+                framed.extend(child.query_tree().children)
+            except error.BadWindow:
+                continue  # gone while we looked
+        return children + framed
 
 
 def click(x, y, button=1):
