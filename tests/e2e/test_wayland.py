@@ -177,14 +177,15 @@ class WaylandFrame(unittest.TestCase):
             self.assertEqual((size.max_width, size.max_height), CLIENT_AREA)
 
     def check_wayland_frame(self, desktop, program, xwayland):
-        requests = wait_until(
-            lambda: wayland_toplevel(desktop.wayland_log(), "Netlocus"), WAIT_CEILING,
-            f"a Wayland toplevel titled Netlocus\n{program.log()}")
+        def limited():
+            requests = wayland_toplevel(desktop.wayland_log(), "Netlocus")
+            return requests and {"set_min_size", "set_max_size"} <= requests.keys() and requests
+        requests = wait_until(limited, WAIT_CEILING, "a Wayland toplevel titled Netlocus with "
+                              f"size limits\n{program.log()}")
         # A fixed size, the client area's (Qt 6.4 leaves its decoration's margins out of it): the
         # compositor lets nobody resize or maximise the window beyond it. The decoration's buttons
         # are Qt's: it draws minimise, maximise and close whatever the window asks for.
-        self.assertIn("set_min_size", requests)
-        self.assertEqual(requests.get("set_max_size"), requests["set_min_size"])
+        self.assertEqual(requests["set_max_size"], requests["set_min_size"])
         self.assertEqual(requests["set_min_size"], "{}, {}".format(*CLIENT_AREA))
         if xwayland:
             with Screen() as screen:
