@@ -28,7 +28,7 @@ class Screen:
     def windows_of(self, pid):
         """The mapped top-level windows of the process with this PID, each as (window, title)."""
         found = []
-        for window in self._top_levels():
+        for window in self._program_windows():
             try:
                 owner = window.get_full_property(self._atom("_NET_WM_PID"), X.AnyPropertyType)
                 if not owner or owner.value[0] != pid:
@@ -97,19 +97,26 @@ class Screen:
 
     def _top_levels(self):
         # With a window manager, its client list names exactly the managed top-level windows;
-        # without one, they are the children of the root window. Weston's window manager for
-        # Xwayland keeps no client list and puts each one inside a frame window of its own.
+        # without one, they are the children of the root window.
         clients = self._root.get_full_property(self._atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
         if clients:
             return [self._display.create_resource_object("window", w) for w in clients.value]
-        children = self._root.query_tree().children
+        return self._root.query_tree().children
+
+    def _program_windows(self):
+        # The top-level windows, and those one level below them where no client list names
+        # them: weston's window manager for Xwayland keeps none and puts each window that it
+        # manages inside a frame window of its own.
+        windows = self._top_levels()
+        if self._root.get_full_property(self._atom("_NET_CLIENT_LIST"), X.AnyPropertyType):
+            return windows
         framed = []
-        for child in children:
+        for window in windows:
             try:
-                framed.extend(child.query_tree().children)
+                framed.extend(window.query_tree().children)
             except error.BadWindow:
                 continue  # gone while we looked
-        return children + framed
+        return windows + framed
 
 
 def click(x, y, button=1):
