@@ -3,7 +3,7 @@
 namespace netlocus {
 
 // The windows platform plugin's option: 0 is PROCESS_DPI_UNAWARE.
-std::vector<std::string> platformQtArguments() {
+std::vector<std::string> platformQtArguments(const EnvironmentVariable&) {
     return {"-platform", "windows:dpiawareness=0"};
 }
 

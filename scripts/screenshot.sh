@@ -62,7 +62,8 @@ device --flood "$NETLOCUS_TEST_HOST_IPV4:2198" --kind voice \
 xdotool windowactivate --sync "$window"
 xdotool key --delay 100 shift+Tab Down Down
 xdotool mousemove --window "$window" 60 $((34 + 3 * 19 + 9))
-# With its frame: the title bar shows that the window has no buttons in it.
+# With its frame. Openbox draws its own title-bar buttons on every window, whatever the window's
+# hints ask for (this one asks for none); the README's caption says so.
 waitFor captureSettled "$window" -frame || {
     echo "screenshot.sh: the window did not settle" >&2
     exit 1

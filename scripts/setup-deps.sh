@@ -15,6 +15,8 @@ packages=(
     # Latin and Cyrillic captions; Noto CJK gives the Chinese ones their glyphs.
     fonts-liberation fonts-dejavu-core fonts-noto-core fonts-noto-cjk
     at-spi2-core dbus-x11 python3-pyatspi python3-gi xdg-utils python3-xlib
+    # a Wayland session: weston's headless compositor, Xwayland, and Qt's Wayland platform
+    weston xwayland qt6-wayland
     # packaging
     dpkg-dev fakeroot file desktop-file-utils appstream lintian librsvg2-bin man-db
     libglib2.0-bin  # gio, which starts the installed program from its launcher

@@ -8,6 +8,9 @@ WM_DELETE_WINDOW. It also installs a recording "browser" as the default handler 
 https, so that a request to open a web page goes through the real xdg-open and ends up as a line
 in a file.
 
+A WaylandDesktop is a Desktop on weston's headless compositor instead, with weston's Xwayland
+beside it if asked, as a Wayland desktop of today is.
+
 A Desktop belongs in the network namespace of the program under test: X clients reach the
 server through its abstract socket first, and abstract sockets do not cross namespaces.
 """
@@ -204,7 +207,7 @@ class Desktop(Session):
         super().__enter__()
         try:
             self._make_home()
-            self._start_x_server()
+            self._start_display()
             self._start_session_bus()
             self._start_accessibility_bus()
             if self._window_manager:
@@ -270,7 +273,7 @@ class Desktop(Session):
             f.write(f"[Default Applications]\nx-scheme-handler/http={handler}\n"
                     f"x-scheme-handler/https={handler}\n")
 
-    def _start_x_server(self):
+    def _start_display(self):
         number = self._reserve_display()
         # -displayfd tells us the display once the server accepts clients.
         read_end, write_end = os.pipe()
@@ -335,9 +338,11 @@ class Desktop(Session):
 
     def _adopt_environment(self):
         self._saved_environ = dict(os.environ)
-        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[key] = self.environment[key]
-        os.environ.pop("WAYLAND_DISPLAY", None)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            if key in self.environment:
+                os.environ[key] = self.environment[key]
+            else:
+                os.environ.pop(key, None)
 
     def _bus_name_has_owner(self, name):
         reply = subprocess.run(
@@ -367,3 +372,43 @@ class Desktop(Session):
                 raise AssertionError(f"no answer while waiting for {what}")
             data += chunk
         return data.split(b"\n", 1)[0].decode().strip()
+
+
+class WaylandDesktop(Desktop):
+    """A Desktop whose display is weston's headless compositor, which is also its window manager;
+    with xwayland, weston's Xwayland serves X11 clients beside it, and DISPLAY names it.
+
+    Weston logs every request of its clients (its "proto" scope): what a native Wayland window
+    asked of the compositor, its title and sizes among them, is read from there (wayland_log).
+    Weston's Xwayland picks its display number by the lock files in /tmp; give the desktop a
+    /tmp of its own, or that number may be one that another network namespace uses."""
+
+    SOCKET = "netlocus-test-wayland"
+
+    def __init__(self, xwayland):
+        super().__init__(window_manager=False)
+        self._xwayland = xwayland
+
+    def wayland_log(self):
+        try:
+            with open(self._path("weston.log"), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def _start_display(self):
+        command = ["weston", "--backend=headless-backend.so", "--no-config",
+                   f"--socket={self.SOCKET}", f"--log={self._path('weston.log')}",
+                   "--logger-scopes=log,proto"]
+        if self._xwayland:
+            command.append("--xwayland")
+        self.start(command)
+        socket = os.path.join(self.environment["XDG_RUNTIME_DIR"], self.SOCKET)
+        wait_until(lambda: os.path.exists(socket), WAIT_CEILING, "weston to accept clients")
+        self.environment["WAYLAND_DISPLAY"] = self.SOCKET
+        if self._xwayland:
+            # Weston listens for X clients itself and starts Xwayland for the first of them.
+            listening = wait_until(
+                lambda: re.search(r"xserver listening on display (:\d+)", self.wayland_log()),
+                WAIT_CEILING, "weston to listen for X clients")
+            self.environment["DISPLAY"] = listening.group(1)

@@ -28,7 +28,7 @@ class Screen:
     def windows_of(self, pid):
         """The mapped top-level windows of the process with this PID, each as (window, title)."""
         found = []
-        for window in self._top_levels():
+        for window in self._program_windows():
             try:
                 owner = window.get_full_property(self._atom("_NET_WM_PID"), X.AnyPropertyType)
                 if not owner or owner.value[0] != pid:
@@ -90,6 +90,11 @@ class Screen:
                 raise AssertionError(f"no X event of type {kind} within {timeout} s")
             select.select([self._display.fileno()], [], [], left)
 
+    def property(self, window, name):
+        """The values of one property of the window, or None when it has none."""
+        value = window.get_full_property(self._atom(name), X.AnyPropertyType)
+        return value.value if value else None
+
     def _top_levels(self):
         # With a window manager, its client list names exactly the managed top-level windows;
         # without one, they are the children of the root window.
@@ -97,6 +102,21 @@ class Screen:
         if clients:
             return [self._display.create_resource_object("window", w) for w in clients.value]
         return self._root.query_tree().children
+
+    def _program_windows(self):
+        # The top-level windows, and those one level below them where no client list names
+        # them: weston's window manager for Xwayland keeps none and puts each window that it
+        # manages inside a frame window of its own.
+        windows = self._top_levels()
+        if self._root.get_full_property(self._atom("_NET_CLIENT_LIST"), X.AnyPropertyType):
+            return windows
+        framed = []
+        for window in windows:
+            try:
+                framed.extend(window.query_tree().children)
+            except error.BadWindow:
+                continue  # gone while we looked
+        return windows + framed
 
 
 def click(x, y, button=1):
