@@ -62,8 +62,8 @@ device --flood "$NETLOCUS_TEST_HOST_IPV4:2198" --kind voice \
 xdotool windowactivate --sync "$window"
 xdotool key --delay 100 shift+Tab Down Down
 xdotool mousemove --window "$window" 60 $((34 + 3 * 19 + 9))
-# With its frame. Openbox draws its own title-bar buttons on every window, whatever the window's
-# hints ask for (this one asks for none); the README's caption says so.
+# With its frame, which openbox draws with the caption alone (see xsession.sh): the title bar as a
+# window manager that honours the window's hints draws it, without buttons.
 waitFor captureSettled "$window" -frame || {
     echo "screenshot.sh: the window did not settle" >&2
     exit 1

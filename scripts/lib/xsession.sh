@@ -1,4 +1,7 @@
 # A private X session for the screenshot scripts: Xvfb with openbox on it, torn down on exit.
+# Openbox draws its own buttons on every frame whatever a window asks for; here it draws the
+# caption alone, as a window manager that honours the window's hints (no buttons) draws its
+# frame.
 # Sourced inside a test network's host namespace. The caller sets `work` (a scratch directory that
 # is removed on exit) and `me` (its own name, for messages); processes it starts itself go into
 # `pids` to be ended with the session, newest first.
@@ -75,7 +78,9 @@ startXSession() {
         exit 1
     }
     export DISPLAY=":$(cat "$work/display")"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    sed 's|<titleLayout>[A-Za-z]*</titleLayout>|<titleLayout>L</titleLayout>|' \
+        /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
+    openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
     pids+=($!)
     # Openbox names itself on the root window early in its start and drops a window that maps
     # before it has finished; the work area is among the last things it sets.
