@@ -17,7 +17,7 @@ TEST(NoticeText, EnglishSaysWhyAndWhatToDo) {
     const QString cable = QStringLiteral(
         "Plugged in without an IPv4 address: eth1, usb0. A factory-new device uses a link-local "
         "address (169.254.x.y): turn on link-local addressing (NetworkManager: ipv4.link-local; "
-        "systemd-networkd: LinkLocalAddressing=ipv4), then press Search.");
+        "systemd-networkd: LinkLocalAddressing=ipv4).");
     const std::pair<std::vector<NoticeReason>, QString> cases[] = {
         {{}, QString()},
         {{portHeld},

@@ -22,7 +22,7 @@ namespace netlocus {
 namespace {
 
 // Room between the notice and the frame, as a row's text keeps from its edges.
-constexpr QMargins noticeMargins{8, 8, 8, 8};
+constexpr QMargins noticeMargins{6, 6, 6, 6};
 
 } // namespace
 

@@ -31,7 +31,7 @@ constexpr std::array rows{
         u"De firewall %1 blokkeert mogelijk de antwoorden. Om ze door te laten: %2",
         u"Aangesloten zonder IPv4-adres: %1. Een nieuw apparaat gebruikt een link-local-adres "
         u"(169.254.x.y): zet link-local-adressering aan (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) en druk op Zoeken."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"de", u"Kein Gerät hat geantwortet.",
         u"Suche nicht möglich: UDP-Port 2198 wird von %1 belegt. Beenden Sie es und drücken Sie "
         u"auf Suche.",
@@ -40,7 +40,7 @@ constexpr std::array rows{
         u"Die Firewall %1 blockiert möglicherweise die Antworten. Zum Freigeben: %2",
         u"Angeschlossen ohne IPv4-Adresse: %1. Ein neues Gerät nutzt eine Link-Local-Adresse "
         u"(169.254.x.y): Schalten Sie die Link-Local-Adressierung ein (NetworkManager: "
-        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4) und drücken Sie auf Suche."},
+        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"fr", u"Aucun appareil n’a répondu.",
         u"Recherche impossible\u00A0: le port UDP 2198 est utilisé par %1. Fermez-le, puis "
         u"appuyez sur Chercher.",
@@ -49,8 +49,7 @@ constexpr std::array rows{
         u"Le pare-feu %1 bloque peut-être les réponses. Pour les autoriser\u00A0: %2",
         u"Branché sans adresse IPv4\u00A0: %1. Un appareil neuf utilise une adresse lien-local "
         u"(169.254.x.y)\u00A0: activez l’adressage lien-local (NetworkManager\u00A0: "
-        u"ipv4.link-local\u00A0; systemd-networkd\u00A0: LinkLocalAddressing=ipv4), puis appuyez "
-        u"sur Chercher."},
+        u"ipv4.link-local\u00A0; systemd-networkd\u00A0: LinkLocalAddressing=ipv4)."},
     Row{u"it", u"Nessun dispositivo ha risposto.",
         u"Impossibile cercare: la porta UDP 2198 è in uso da parte di %1. Chiudilo, poi premi "
         u"Cerca.",
@@ -59,7 +58,7 @@ constexpr std::array rows{
         u"Il firewall %1 potrebbe bloccare le risposte. Per consentirle: %2",
         u"Collegato senza indirizzo IPv4: %1. Un dispositivo nuovo usa un indirizzo link-local "
         u"(169.254.x.y): attiva l’indirizzamento link-local (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4), poi premi Cerca."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"es", u"Ningún dispositivo ha respondido.",
         u"No se puede buscar: el puerto UDP 2198 está en uso por %1. Ciérrelo y pulse Búsqueda.",
         u"otro programa",
@@ -67,14 +66,14 @@ constexpr std::array rows{
         u"El cortafuegos %1 puede estar bloqueando las respuestas. Para permitirlas: %2",
         u"Conectado sin dirección IPv4: %1. Un dispositivo nuevo usa una dirección de enlace local "
         u"(169.254.x.y): active el direccionamiento de enlace local (NetworkManager: "
-        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4) y pulse Búsqueda."},
+        u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"ru", u"Ни одно устройство не ответило.",
         u"Поиск невозможен: UDP-порт 2198 занят (%1). Закройте эту программу и нажмите «Поиск».",
         u"другая программа", u"Нет сети для поиска: ни у одного подключения нет адреса IPv4.",
         u"Брандмауэр %1, возможно, блокирует ответы. Чтобы разрешить их: %2",
         u"Подключено без адреса IPv4: %1. Новое устройство использует локальный адрес канала "
         u"(169.254.x.y): включите link-local-адресацию (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) и нажмите «Поиск»."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"pl", u"Żadne urządzenie nie odpowiedziało.",
         u"Nie można szukać: port UDP 2198 jest zajęty (%1). Zamknij ten program i naciśnij "
         u"Szukaj.",
@@ -82,21 +81,21 @@ constexpr std::array rows{
         u"Zapora %1 może blokować odpowiedzi. Aby je przepuścić: %2",
         u"Podłączone bez adresu IPv4: %1. Nowe urządzenie używa adresu link-local "
         u"(169.254.x.y): włącz adresowanie link-local (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) i naciśnij Szukaj."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"se", u"Ingen enhet svarade.",
         u"Kan inte söka: UDP-port 2198 används av %1. Stäng det och tryck på Sök.",
         u"ett annat program", u"Inget nätverk att söka i: ingen anslutning har en IPv4-adress.",
         u"Brandväggen %1 kanske blockerar svaren. För att släppa in dem: %2",
         u"Ansluten utan IPv4-adress: %1. En ny enhet använder en länklokal adress "
         u"(169.254.x.y): slå på länklokal adressering (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) och tryck på Sök."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"no", u"Ingen enhet svarte.",
         u"Kan ikke søke: UDP-port 2198 brukes av %1. Lukk det og trykk på Søk.",
         u"et annet program", u"Ingen nettverk å søke i: ingen tilkobling har en IPv4-adresse.",
         u"Brannmuren %1 blokkerer kanskje svarene. For å slippe dem inn: %2",
         u"Tilkoblet uten IPv4-adresse: %1. En ny enhet bruker en lenkelokal adresse "
         u"(169.254.x.y): slå på lenkelokal adressering (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) og trykk på Søk."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"fi", u"Yksikään laite ei vastannut.",
         u"Haku ei onnistu: UDP-portti 2198 on varattu (%1). Sulje ohjelma ja paina "
         u"hakupainiketta.",
@@ -104,14 +103,13 @@ constexpr std::array rows{
         u"Palomuuri %1 saattaa estää vastaukset. Salli ne komennolla: %2",
         u"Kytketty ilman IPv4-osoitetta: %1. Uusi laite käyttää link-local-osoitetta "
         u"(169.254.x.y): ota link-local-osoitteistus käyttöön (NetworkManager: ipv4.link-local; "
-        u"systemd-networkd: LinkLocalAddressing=ipv4) ja paina hakupainiketta."},
+        u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"cn", u"没有设备应答。",
         u"无法搜索：UDP 端口 2198 已被占用（%1）。请关闭该程序，然后按“查找”。", u"其他程序",
         u"没有可搜索的网络：没有任何连接拥有 IPv4 地址。",
         u"防火墙 %1 可能阻止了应答。要允许应答，请运行：%2",
         u"已连接但没有 IPv4 地址：%1。出厂设备使用链路本地地址（169.254.x.y）：请启用链路本地寻址"
-        u"（NetworkManager：ipv4.link-local；systemd-networkd：LinkLocalAddressing=ipv4），"
-        u"然后按“查找”。",
+        u"（NetworkManager：ipv4.link-local；systemd-networkd：LinkLocalAddressing=ipv4）。",
         u""},
 };
 
@@ -124,7 +122,7 @@ constexpr Row english{
     u"The firewall %1 may be blocking the answers. To let them in: %2",
     u"Plugged in without an IPv4 address: %1. A factory-new device uses a link-local address "
     u"(169.254.x.y): turn on link-local addressing (NetworkManager: ipv4.link-local; "
-    u"systemd-networkd: LinkLocalAddressing=ipv4), then press Search."};
+    u"systemd-networkd: LinkLocalAddressing=ipv4)."};
 
 QString text(std::u16string_view view) {
     return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
