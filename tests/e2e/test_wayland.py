@@ -5,9 +5,10 @@ its X11 hints ask for a title bar without buttons and a fixed size; where Qt's p
 chosen with QT_QPA_PLATFORM, or only Wayland is there, it is a native Wayland window of the fixed
 size. In every case its client area is the design's.
 
-The whole run has a mount namespace and a /tmp of its own: weston's Xwayland picks its display
-number by the lock files there, and a case without Qt's Wayland platform hides its plugins by
-mounting over their directories."""
+The whole run has a mount namespace and a socket directory for X servers (/tmp/.X11-unix) of its
+own: weston's Xwayland picks its display number by the lock files in the machine's /tmp, which it
+shares with every X server there, and its socket then replaces no other server's; a case without
+Qt's Wayland platform hides its plugins by mounting over their directories."""
 
 import contextlib
 import ctypes
@@ -57,16 +58,16 @@ CASES = {
 
 def enter_private_mounts():
     """Moves this process into a mount namespace of its own, whose mounts reach no other, and
-    gives it an empty /tmp. Everything it starts inherits both."""
+    gives it an empty directory for X servers' sockets. Everything it starts inherits both. The
+    rest of /tmp stays the machine's: the build tree and the display lock files may be there."""
     clone_newns = 0x00020000
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.unshare(clone_newns) != 0:
         raise OSError(ctypes.get_errno(), "unshare(CLONE_NEWNS)")
     subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
-    # Where X servers put their sockets; weston's Xwayland expects to find it.
-    os.mkdir("/tmp/.X11-unix", 0o1777)
-    os.chmod("/tmp/.X11-unix", 0o1777)
+    sockets = "/tmp/.X11-unix"
+    os.makedirs(sockets, mode=0o1777, exist_ok=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", sockets], check=True)
 
 
 def qt_plugins():
