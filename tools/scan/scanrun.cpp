@@ -10,7 +10,7 @@
 #include "search.h"
 #include "searchnotice.h"
 #include "socketapi.h"
-#include "stopsignal.h"
+#include "stoprequest.h"
 #include "udpserver.h"
 #include "wakesignal.h"
 
@@ -132,7 +132,7 @@ int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
 
 int runScan(const ScanOptions& options) {
     // First of all, so that every thread started later leaves the stop to it.
-    const StopWatch stop;
+    const tools::StopRequest stop;
     if (!hasNetworkToSearch(options.interfaces))
         throw SearchFailure(noNetworkFailure(options.interfaces));
 
@@ -187,11 +187,11 @@ int runScan(const ScanOptions& options) {
                 failureText("cannot wait for replies", error, socketErrorCategory()));
         }
         if (waits[1].revents != 0) {
-            const StopRequest request = stop.take();
-            if (request == StopRequest::interrupt && options.waitsUntilInterrupted())
+            const tools::StopKind request = stop.take();
+            if (request == tools::StopKind::interrupt && options.waitsUntilInterrupted())
                 break;
-            if (request != StopRequest::none)
-                endAsStopped(request);
+            if (request != tools::StopKind::none)
+                tools::endAsStopped(request);
         }
         if (waits[0].revents != 0) {
             wake->clear();

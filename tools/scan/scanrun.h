@@ -4,7 +4,7 @@
 // The main thread plays the part that the window's UI thread plays in the program: it sends the
 // probes, and the endpoint's receiving threads hand every datagram to it. It waits in one
 // SocketApi::wait() for three things: a pending hand-over (a wake signal that the hand-over's
-// waker raises), a stop (stopsignal.h) and the time-out.
+// waker raises), a stop (stoprequest.h) and the time-out.
 #pragma once
 
 #include "scanoptions.h"
