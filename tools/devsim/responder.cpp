@@ -1,6 +1,7 @@
 #include "responder.h"
 
 #include "bytes.h"
+#include "polltimeout.h"
 #include "socketapi.h"
 
 #include <algorithm>
@@ -96,14 +97,7 @@ void Responder::run(const tools::StopRequest& stop) {
 }
 
 int Responder::waitLimit() const {
-    if (m_pending.empty())
-        return -1;
-    const auto left = m_pending.front().due - Clock::now();
-    if (left <= Clock::duration::zero())
-        return 0;
-    // Rounded up, so that the wait never ends before the reply is due.
-    return static_cast<int>(std::min<long long>(
-        std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1'000'000'000));
+    return m_pending.empty() ? -1 : tools::pollTimeoutUntil(Clock::now(), m_pending.front().due);
 }
 
 void Responder::receiveFrom(UdpSocket& socket) {

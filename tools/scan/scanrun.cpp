@@ -2,6 +2,7 @@
 
 #include "handover.h"
 #include "interfaces.h"
+#include "polltimeout.h"
 #include "probes.h"
 #include "recentlabels.h"
 #include "scannotice.h"
@@ -14,7 +15,6 @@
 #include "udpserver.h"
 #include "wakesignal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -122,14 +122,6 @@ void explainSilence(std::chrono::steady_clock::duration sinceProbes) {
 
 } // namespace
 
-int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
-                     std::chrono::steady_clock::time_point deadline) {
-    if (now >= deadline)
-        return 0;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    return static_cast<int>(std::min<long long>(left, 1'000'000));
-}
-
 int runScan(const ScanOptions& options) {
     // First of all, so that every thread started later leaves the stop to it.
     const tools::StopRequest stop;
@@ -174,7 +166,7 @@ int runScan(const ScanOptions& options) {
     while (!printer.done()) {
         int timeout = -1;
         if (!options.waitsUntilInterrupted()) {
-            timeout = pollTimeoutUntil(std::chrono::steady_clock::now(), deadline);
+            timeout = tools::pollTimeoutUntil(std::chrono::steady_clock::now(), deadline);
             if (timeout == 0)
                 break;
         }
