@@ -90,6 +90,17 @@ public:
     // when that is switched on. Never blocks: -1 with socketerror::wouldBlock when no datagram is
     // waiting.
     virtual int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams);
+    // For a socket that stands for several hosts, as the device simulator's does: sends one
+    // datagram to `to` (IPv4 or IPv6) from `source`, an address of this host, whatever address
+    // the socket is bound to (IP_PKTINFO or IPV6_PKTINFO); from the address that the routing
+    // table picks when `source` is null.
+    virtual ssize_t sendFrom(SocketHandle socket, std::span<const std::uint8_t> datagram,
+                             const sockaddr_storage& to, const sockaddr_storage* source);
+    // Reads one datagram as receiveBatch() reads each, waiting for it, and the address it was
+    // sent to into `destination` (AF_UNSPEC unless the socket's IP_PKTINFO or IPV6_RECVPKTINFO
+    // is switched on); 0, or -1 on failure.
+    virtual int receiveWithDestination(SocketHandle socket, ReceivedDatagram& datagram,
+                                       sockaddr_storage& destination);
     virtual int close(SocketHandle socket);
     // Every IPv4 address of every interface, in the system's order (getifaddrs() or
     // GetAdaptersAddresses()); -1 on failure.

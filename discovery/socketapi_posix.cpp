@@ -59,25 +59,51 @@ int SocketApi::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
 
 namespace {
 
-// Room for the one control message that a receive asks for: the arrival interface.
+// Room for one packet-information control message of either family.
 constexpr std::size_t packetInfoSpace =
     CMSG_SPACE(std::max(sizeof(in_pktinfo), sizeof(in6_pktinfo)));
 
-unsigned arrivalInterface(msghdr& message) {
+// What a datagram's packet information says of its arrival.
+struct Arrival {
+    unsigned interfaceIndex = 0;    // 0 when the system did not say
+    sockaddr_storage destination{}; // AF_UNSPEC when the system did not say
+};
+
+Arrival arrivalOf(msghdr& message) {
+    Arrival arrival;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
          header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
             in_pktinfo info;
             std::memcpy(&info, CMSG_DATA(header), sizeof info);
-            return static_cast<unsigned>(info.ipi_ifindex);
+            auto& to = reinterpret_cast<sockaddr_in&>(arrival.destination);
+            to.sin_family = AF_INET;
+            to.sin_addr = info.ipi_addr;
+            arrival.interfaceIndex = static_cast<unsigned>(info.ipi_ifindex);
+            return arrival;
         }
         if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
             in6_pktinfo info;
             std::memcpy(&info, CMSG_DATA(header), sizeof info);
-            return info.ipi6_ifindex;
+            auto& to = reinterpret_cast<sockaddr_in6&>(arrival.destination);
+            to.sin6_family = AF_INET6;
+            to.sin6_addr = info.ipi6_addr;
+            arrival.interfaceIndex = info.ipi6_ifindex;
+            return arrival;
         }
     }
-    return 0;
+    return arrival;
+}
+
+// Makes `info` the one control message of `message`, whose control buffer has room for it.
+template <typename Info>
+void setPacketInfo(msghdr& message, int level, int type, const Info& info) {
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = level;
+    header->cmsg_type = type;
+    header->cmsg_len = CMSG_LEN(sizeof info);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    message.msg_controllen = CMSG_SPACE(sizeof info);
 }
 
 } // namespace
@@ -104,9 +130,61 @@ int SocketApi::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> dat
     for (std::size_t i = 0; received > 0 && i < static_cast<std::size_t>(received); ++i) {
         datagrams[i].length = headers[i].msg_len;
         datagrams[i].truncated = datagrams[i].length > datagrams[i].buffer.size();
-        datagrams[i].interfaceIndex = arrivalInterface(headers[i].msg_hdr);
+        datagrams[i].interfaceIndex = arrivalOf(headers[i].msg_hdr).interfaceIndex;
     }
     return received;
+}
+
+ssize_t SocketApi::sendFrom(SocketHandle socket, std::span<const std::uint8_t> datagram,
+                            const sockaddr_storage& to, const sockaddr_storage* source) {
+    iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+    sockaddr_storage destination = to;
+    msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = to.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+
+    // The source travels as packet information: the socket stays bound to the any-address,
+    // where broadcasts arrive, and still answers from the address it stands for.
+    alignas(cmsghdr) std::array<unsigned char, packetInfoSpace> control{};
+    if (source != nullptr) {
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        if (source->ss_family == AF_INET6) {
+            in6_pktinfo info{};
+            info.ipi6_addr = reinterpret_cast<const sockaddr_in6*>(source)->sin6_addr;
+            setPacketInfo(message, IPPROTO_IPV6, IPV6_PKTINFO, info);
+        } else {
+            in_pktinfo info{};
+            info.ipi_spec_dst = reinterpret_cast<const sockaddr_in*>(source)->sin_addr;
+            setPacketInfo(message, IPPROTO_IP, IP_PKTINFO, info);
+        }
+    }
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL);
+}
+
+int SocketApi::receiveWithDestination(SocketHandle socket, ReceivedDatagram& datagram,
+                                      sockaddr_storage& destination) {
+    iovec payload{datagram.buffer.data(), datagram.buffer.size()};
+    alignas(cmsghdr) std::array<unsigned char, packetInfoSpace> control{};
+    msghdr message{};
+    message.msg_name = &datagram.sender;
+    message.msg_namelen = sizeof datagram.sender;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    // MSG_TRUNC makes the length the datagram's real one, even when it did not fit.
+    const ssize_t length = ::recvmsg(socket, &message, MSG_TRUNC);
+    if (length < 0)
+        return -1;
+    datagram.length = static_cast<std::size_t>(length);
+    datagram.truncated = datagram.length > datagram.buffer.size();
+    const Arrival arrival = arrivalOf(message);
+    datagram.interfaceIndex = arrival.interfaceIndex;
+    destination = arrival.destination;
+    return 0;
 }
 
 int SocketApi::close(SocketHandle socket) {

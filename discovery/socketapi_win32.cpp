@@ -89,25 +89,52 @@ int SocketApi::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
 
 namespace {
 
-// Room for the one control message that a receive asks for: the arrival interface.
+// Room for one packet-information control message of either family.
 constexpr std::size_t packetInfoSpace =
     WSA_CMSG_SPACE(std::max(sizeof(IN_PKTINFO), sizeof(IN6_PKTINFO)));
 
-unsigned arrivalInterface(WSAMSG& message) {
+// What a datagram's packet information says of its arrival.
+struct Arrival {
+    unsigned interfaceIndex = 0;    // 0 when the system did not say
+    sockaddr_storage destination{}; // AF_UNSPEC when the system did not say
+};
+
+Arrival arrivalOf(WSAMSG& message) {
+    Arrival arrival;
     for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
          header = WSA_CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
             IN_PKTINFO info;
             std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
-            return info.ipi_ifindex;
+            auto& to = reinterpret_cast<sockaddr_in&>(arrival.destination);
+            to.sin_family = AF_INET;
+            to.sin_addr = info.ipi_addr;
+            arrival.interfaceIndex = info.ipi_ifindex;
+            return arrival;
         }
         if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
             IN6_PKTINFO info;
             std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
-            return info.ipi6_ifindex;
+            auto& to = reinterpret_cast<sockaddr_in6&>(arrival.destination);
+            to.sin6_family = AF_INET6;
+            to.sin6_addr = info.ipi6_addr;
+            arrival.interfaceIndex = info.ipi6_ifindex;
+            return arrival;
         }
     }
-    return 0;
+    return arrival;
+}
+
+// Makes `info` the one control message of `message`, in `control`.
+template <typename Info>
+void setPacketInfo(WSAMSG& message, std::span<char> control, int level, int type,
+                   const Info& info) {
+    auto* header = reinterpret_cast<WSACMSGHDR*>(control.data());
+    header->cmsg_level = level;
+    header->cmsg_type = type;
+    header->cmsg_len = WSA_CMSG_LEN(sizeof info);
+    std::memcpy(WSA_CMSG_DATA(header), &info, sizeof info);
+    message.Control = {static_cast<ULONG>(WSA_CMSG_SPACE(sizeof info)), control.data()};
 }
 
 bool datagramWaiting(SocketHandle socket) {
@@ -117,8 +144,8 @@ bool datagramWaiting(SocketHandle socket) {
 
 enum class Outcome { Read, Truncated, Failed };
 
-Outcome receiveOne(LPFN_WSARECVMSG receiveMessage, SocketHandle socket,
-                   ReceivedDatagram& datagram) {
+Outcome receiveOne(LPFN_WSARECVMSG receiveMessage, SocketHandle socket, ReceivedDatagram& datagram,
+                   sockaddr_storage& destination) {
     alignas(WSACMSGHDR) char control[packetInfoSpace] = {};
     WSABUF payload{static_cast<ULONG>(datagram.buffer.size()),
                    reinterpret_cast<char*>(datagram.buffer.data())};
@@ -135,7 +162,9 @@ Outcome receiveOne(LPFN_WSARECVMSG receiveMessage, SocketHandle socket,
     // Winsock keeps only what fitted and does not tell the real length.
     datagram.length = read ? received : datagram.buffer.size();
     datagram.truncated = !read;
-    datagram.interfaceIndex = arrivalInterface(message);
+    const Arrival arrival = arrivalOf(message);
+    datagram.interfaceIndex = arrival.interfaceIndex;
+    destination = arrival.destination;
     return read ? Outcome::Read : Outcome::Truncated;
 }
 
@@ -151,8 +180,9 @@ int SocketApi::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> dat
     if (receiveMessage == nullptr)
         return -1;
     std::size_t read = 0;
+    sockaddr_storage destination; // what a batch has no use for
     while (read < count && datagramWaiting(socket)) {
-        const Outcome outcome = receiveOne(receiveMessage, socket, datagrams[read]);
+        const Outcome outcome = receiveOne(receiveMessage, socket, datagrams[read], destination);
         if (outcome == Outcome::Failed) {
             // Those read already go first; a lasting failure shows again on the next call.
             if (read > 0)
@@ -166,6 +196,44 @@ int SocketApi::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> dat
         return -1;
     }
     return static_cast<int>(read);
+}
+
+ssize_t SocketApi::sendFrom(SocketHandle socket, std::span<const std::uint8_t> datagram,
+                            const sockaddr_storage& to, const sockaddr_storage* source) {
+    WSABUF payload{static_cast<ULONG>(datagram.size()),
+                   const_cast<char*>(reinterpret_cast<const char*>(datagram.data()))};
+    sockaddr_storage destination = to;
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&destination);
+    message.namelen = to.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    message.lpBuffers = &payload;
+    message.dwBufferCount = 1;
+
+    // The source travels as packet information, as on POSIX.
+    alignas(WSACMSGHDR) char control[packetInfoSpace] = {};
+    if (source != nullptr) {
+        if (source->ss_family == AF_INET6) {
+            IN6_PKTINFO info{};
+            info.ipi6_addr = reinterpret_cast<const sockaddr_in6*>(source)->sin6_addr;
+            setPacketInfo(message, control, IPPROTO_IPV6, IPV6_PKTINFO, info);
+        } else {
+            IN_PKTINFO info{};
+            info.ipi_addr = reinterpret_cast<const sockaddr_in*>(source)->sin_addr;
+            setPacketInfo(message, control, IPPROTO_IP, IP_PKTINFO, info);
+        }
+    }
+    DWORD sent = 0;
+    if (::WSASendMsg(socket, &message, 0, &sent, nullptr, nullptr) != 0)
+        return -1;
+    return static_cast<ssize_t>(sent);
+}
+
+int SocketApi::receiveWithDestination(SocketHandle socket, ReceivedDatagram& datagram,
+                                      sockaddr_storage& destination) {
+    const LPFN_WSARECVMSG receiveMessage = receiveMessageFunction(socket);
+    if (receiveMessage == nullptr)
+        return -1;
+    return receiveOne(receiveMessage, socket, datagram, destination) == Outcome::Failed ? -1 : 0;
 }
 
 int SocketApi::close(SocketHandle socket) {

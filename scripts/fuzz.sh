@@ -12,7 +12,8 @@ saved="$root/tests/fuzz"
 # The discovery library is instrumented for coverage too, or the fuzzer would fly blind inside it.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DNETLOCUS_SANITIZE=address -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-    -DNETLOCUS_FUZZER=ON -DNETLOCUS_BUILD_UI=OFF -DNETLOCUS_BUILD_BENCH=OFF >/dev/null
+    -DNETLOCUS_FUZZER=ON -DNETLOCUS_BUILD_UI=OFF -DNETLOCUS_BUILD_BENCH=OFF -DNETLOCUS_WERROR=ON \
+    >/dev/null
 cmake --build "$build" --target reply_fuzzer
 
 corpus=$(mktemp -d)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Netlocus and runs every test: the unit, network and window tests under ctest, first in a
-# plain build, then the bounded fuzzing run, the whole suite again under the sanitizers and the
-# Debian packages' tests, then the Windows build's tests under Wine and the Windows packages'
-# tests. Needs root (it installs missing Debian packages, builds private network namespaces for
+# plain build, then the Windows tools' Release build, the bounded fuzzing run, the whole suite
+# again under the sanitizers and the Debian packages' tests, then the Windows build's tests under
+# Wine and the Windows packages' tests. Every build of the project's own treats warnings as
+# errors; the package builds do not. Needs root (it installs missing Debian packages, builds private network namespaces for
 # the tests that send datagrams, and installs the package for a while).
 #   scripts/test.sh
 # Qt for Windows, when this machine has not built it yet, builds beside the Linux stages at the
@@ -29,8 +30,18 @@ qtBuild=$!
 trap 'kill -- -"$qtBuild" 2>/dev/null || true' EXIT
 
 stage "build and test"
-scripts/build.sh "$root/build/test"
+scripts/build.sh "$root/build/test" -DNETLOCUS_WERROR=ON
 ctest --test-dir "$root/build/test" --output-on-failure --parallel "$jobs"
+
+stage "Windows tools: the Release build that users make"
+# The tools as a user cross-builds them (docs/windows.md), without Qt, the window or the tests, with
+# warnings as errors: some of the optimiser's warnings show only here. About 80 s of one
+# core's time (35 s on three).
+release="$root/build/windows-tools-release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Toolchain-mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DNETLOCUS_BUILD_UI=OFF -DBUILD_TESTING=OFF \
+    -DNETLOCUS_BUILD_BENCH=OFF -DNETLOCUS_WERROR=ON >/dev/null
+cmake --build "$release" --parallel "$jobs" --target netlocus-scan netlocus-devsim
 
 stage "fuzzing the reply path (bounded)"
 scripts/fuzz.sh 60
@@ -47,7 +58,8 @@ wait "$qtBuild" || { echo "$me: building Qt for Windows failed (see above)" >&2;
 trap - EXIT
 
 stage "Windows build and its tests under Wine"
-scripts/build-windows.sh "$root/build/windows" -DNETLOCUS_LINUX_BUILD="$root/build/test"
+scripts/build-windows.sh "$root/build/windows" -DNETLOCUS_LINUX_BUILD="$root/build/test" \
+    -DNETLOCUS_WERROR=ON
 # Twice as many at once as there are cores: most of these wait on Wine and on their devices.
 ctest --test-dir "$root/build/windows" --output-on-failure --parallel $((jobs * 2))
 

@@ -12,10 +12,11 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "robustness"))
 import accessibility  # noqa: E402
 import screen  # noqa: E402
 import support  # noqa: E402
-from desktop import Desktop, wait_until  # noqa: E402
+from desktop import Desktop  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, Devices, send  # noqa: E402
 from flood_test import SENT, STAT, queued_bytes, resident_bytes, udp_drops  # noqa: E402
 from program import Netlocus  # noqa: E402
+from testkit import refuse_outside_test_network, wait_until  # noqa: E402
 
 FLOOD_RATE = 1000  # random datagrams a second from each flooder
 FLOODERS = [
@@ -42,7 +43,7 @@ def button(program, name):
 def main(minutes):
     seconds = int(minutes * 60)
     warm_up = max(30, seconds // 5)
-    support.refuse_outside_test_network()
+    refuse_outside_test_network()
     failures = []
     with Desktop() as desktop:
         drops_before = udp_drops()

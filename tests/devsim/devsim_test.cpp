@@ -7,6 +7,7 @@
 #include "testsocket.h"
 #include "udpstate.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -72,6 +73,26 @@ TEST_F(DevsimTest, RepliesCanGoElsewhereRepeatedAndRaw) {
     EXPECT_EQ(devices.wait(), 0) << devices.errors();
     const std::u16string label = u"2001:DB8:0:0:0:0:0:5 [KNX Hubline Server \uFFFD\r]";
     EXPECT_EQ(labels(harness), std::vector<std::u16string>(3, label));
+}
+
+// A stop ends the simulator with 0 at once, whether it waits for probes or only for a reply that
+// is due in ten minutes.
+TEST_F(DevsimTest, SigintAndSigtermEndItWithZeroWhateverItWaitsFor) {
+    for (const int stop : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(stop);
+        DevsimProcess listening({});
+        ASSERT_TRUE(listening.waitForLine("listening on")) << listening.errors();
+        listening.signal(stop);
+        EXPECT_EQ(listening.wait(), 0) << listening.errors();
+
+        DevsimProcess replying({"--report", "--delay", "600000", "--exit-after", "1"});
+        ASSERT_TRUE(replying.waitForLine("listening on")) << replying.errors();
+        EndpointHarness harness;
+        ASSERT_TRUE(harness.search());
+        ASSERT_TRUE(replying.waitForLine("received from=")) << replying.errors();
+        replying.signal(stop);
+        EXPECT_EQ(replying.wait(), 0) << replying.errors();
+    }
 }
 
 TEST_F(DevsimTest, ATakenPortIsReportedAndEndsTheSimulator) {

@@ -65,6 +65,10 @@ DevsimProcess::~DevsimProcess() {
     ::close(m_error);
 }
 
+void DevsimProcess::signal(int number) const {
+    ::kill(m_pid, number);
+}
+
 void DevsimProcess::readAvailable(std::chrono::milliseconds limit) {
     pollfd ends[2] = {{m_output, POLLIN, 0}, {m_error, POLLIN, 0}};
     if (::poll(ends, 2, static_cast<int>(limit.count())) <= 0)

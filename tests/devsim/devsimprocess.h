@@ -28,6 +28,8 @@ public:
     // Reads output until `count` lines of standard output start with `prefix`.
     bool waitForLines(const std::string& prefix, std::size_t count,
                       std::chrono::milliseconds limit = waitCeiling());
+    // Sends the process `number`, by its PID.
+    void signal(int number) const;
     // Waits for the process to end; its exit status, or nothing after `limit`.
     std::optional<int> wait(std::chrono::milliseconds limit = waitCeiling());
 

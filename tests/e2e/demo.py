@@ -18,6 +18,7 @@ import support
 from desktop import Desktop, Session
 from devices import Devices
 from program import Netlocus
+from testkit import refuse_outside_test_network
 
 # (kind, detail, address, reply delay in ms): they answer one after another within a second.
 DEVICES = [
@@ -79,7 +80,7 @@ def main():
     mode.add_argument("--screenshot", metavar="PATH")
     mode.add_argument("--display", metavar="DISPLAY")
     arguments = parser.parse_args()
-    support.refuse_outside_test_network()
+    refuse_outside_test_network()
     if arguments.screenshot:
         screenshot(os.path.abspath(arguments.screenshot))
         return 0

@@ -22,30 +22,15 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
+# The tests' shared kit, for this harness and every test built on it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import WAIT_CEILING, wait_until  # noqa: E402
+
 ACCESSIBILITY_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-# How long a test waits for something that must happen. The waits end as soon as it does; the
-# ceiling only turns what never happens into a failure, so it lies far beyond what a quiet machine
-# needs, and a machine busy with other work, or a sanitizer build, still gets there within it.
-SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
-WAIT_CEILING = 240 if SANITIZED else 60
-
-
-def wait_until(condition, timeout, what, interval=0.02):
-    """Polls condition() until it returns something true and returns that, or fails after
-    timeout seconds with a message naming what was awaited."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
-        time.sleep(interval)
-
 
 def _process_table():
     """Maps each live PID to (parent PID, start time) from /proc; zombies count as ended."""

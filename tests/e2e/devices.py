@@ -5,7 +5,8 @@ import os
 import re
 from dataclasses import dataclass
 
-from desktop import WAIT_CEILING, wait_until
+import desktop  # noqa: F401  puts the tests' kit on the path
+from testkit import WAIT_CEILING, wait_until
 
 DEVSIM = os.environ.get("NETLOCUS_E2E_DEVSIM", "netlocus-devsim")
 HOST_IPV4 = os.environ.get("NETLOCUS_TEST_HOST_IPV4", "192.0.2.1")

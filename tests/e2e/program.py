@@ -9,7 +9,8 @@ import time
 
 import accessibility
 import screen
-from desktop import WAIT_CEILING, end_process, wait_until
+from desktop import end_process
+from testkit import WAIT_CEILING, wait_until
 
 PROGRAM = os.environ.get("NETLOCUS_E2E_PROGRAM", "netlocus")
 

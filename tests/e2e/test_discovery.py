@@ -6,9 +6,9 @@ import ipaddress
 import urllib.parse
 
 import support
-from desktop import WAIT_CEILING, wait_until
 from devices import HOST_IPV6, Devices, send
 from program import Netlocus
+from testkit import WAIT_CEILING, wait_until
 
 KNX_PROBE = "Searching olts\\n"
 VOICE_PROBE = "Searching osls\\n"

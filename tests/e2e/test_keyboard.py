@@ -7,9 +7,9 @@ on the clipboard, where another X client pastes them from."""
 import accessibility
 import screen
 import support
-from desktop import wait_until
 from devices import HOST_IPV4, send
 from program import Netlocus
+from testkit import wait_until
 
 KNX_A = "192.0.2.3 [KNX Hubline Server 2.1]"
 KNX_B = "192.0.2.4 [KNX Hubline Server 2.1]"

@@ -6,9 +6,9 @@ VPN tunnel; each device hears both probes from the host's address on its own net
 import os
 
 import support
-from desktop import wait_until
 from devices import Devices
 from program import Netlocus
+from testkit import wait_until
 
 KNX_PROBE = "Searching olts\\n"
 VOICE_PROBE = "Searching osls\\n"

@@ -8,8 +8,8 @@ import socket
 
 import support
 from devices import Devices
-from desktop import wait_until
 from program import WINDOW_TIMEOUT, Netlocus
+from testkit import wait_until
 
 LABEL = "192.0.2.3 [KNX Hubline Server 1.0]"
 OBSERVATION = 1.0  # how long "nothing happens" is watched; replies here take milliseconds

@@ -7,9 +7,10 @@ import signal
 
 import screen
 import support
-from desktop import WAIT_CEILING, end_process, wait_until
+from desktop import end_process
 from devices import HOST_IPV4, send
 from program import Netlocus
+from testkit import WAIT_CEILING, wait_until
 
 WAYS_TO_CLOSE = [
     ("the Exit button", lambda program: program.click("push button", "Exit")),

@@ -10,8 +10,8 @@ import subprocess
 
 import screen
 import support
-from desktop import wait_until
 from program import WINDOW_TIMEOUT, Netlocus
+from testkit import wait_until
 
 SESSION_MANAGER = os.environ.get("NETLOCUS_E2E_SESSION_MANAGER", "netlocus-test-session-manager")
 

@@ -22,7 +22,6 @@ import json
 import os
 import shutil
 import signal
-import socket
 import stat
 import subprocess
 import tempfile
@@ -33,6 +32,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from desktop import Desktop  # noqa: E402
 from program import PROGRAM, Netlocus  # noqa: E402
+from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
 
 SCAN = os.environ.get("NETLOCUS_SCAN", "netlocus-scan")
 DEVSIM = os.environ.get("NETLOCUS_DEVSIM", "netlocus-devsim")
@@ -44,33 +44,14 @@ ANSWER_WAIT = 3.0
 # What the firewalls keep on the machine; the test works on copies of it and leaves it alone.
 UFW_CONFIGURATION = ("/etc/ufw", "/etc/default/ufw")
 FIREWALLD_CONFIGURATION = ("/etc/firewalld", "/usr/lib/firewalld")
-# A ceiling for waits on conditions; generous, since the machine may be loaded.
-BOUND = 60.0
-
-
-def refuse_outside_test_network():
-    if not os.environ.get("NETLOCUS_TEST_NETNS_HOST"):
-        raise SystemExit("not started by tests/netns/netns-run.sh; refusing to broadcast here")
-    allowed = set(os.environ.get("NETLOCUS_TEST_INTERFACES", "").split())
-    foreign = sorted(name for _, name in socket.if_nameindex() if name not in allowed)
-    if foreign:
-        raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to broadcast")
 
 
 def run(*command, check=True):
-    result = subprocess.run(command, capture_output=True, text=True, timeout=BOUND)
+    result = subprocess.run(command, capture_output=True, text=True, timeout=WAIT_CEILING)
     if check and result.returncode != 0:
         raise AssertionError(f"{' '.join(command)} failed ({result.returncode}):\n"
                              f"{result.stdout}{result.stderr}")
     return result
-
-
-def wait_until(condition, what):
-    deadline = time.monotonic() + BOUND
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 def end(process):
@@ -78,7 +59,7 @@ def end(process):
     if process.poll() is None:
         process.terminate()
         try:
-            process.wait(timeout=BOUND)
+            process.wait(timeout=WAIT_CEILING)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
@@ -199,7 +180,7 @@ class ReplyCounters:
                  f"  chain arrived {{ type filter hook input priority raw; {match}; }}\n"
                  f"  chain passed {{ type filter hook input priority 100; {match}; }}\n"
                  "}\n")
-        subprocess.run(["nft", "-f", "-"], input=rules, text=True, check=True, timeout=BOUND)
+        subprocess.run(["nft", "-f", "-"], input=rules, text=True, check=True, timeout=WAIT_CEILING)
 
     def __getitem__(self, chain):
         listing = json.loads(run("nft", "-j", "list", "chain", "inet", self.TABLE, chain).stdout)
@@ -236,18 +217,19 @@ class FirewallTestCase(unittest.TestCase):
         firewall dropped it. Once the answer wait is over, the scan gives `advice`."""
         scan = private.start(self, SCAN, "--timeout", "0", stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
-        wait_until(lambda: counters["arrived"] > 0, "the device's answer to reach the host")
+        wait_until(lambda: counters["arrived"] > 0, WAIT_CEILING,
+                   "the device's answer to reach the host")
         # The probes went out before the answer came, give or take the scan's reading of its
         # clock once both are sent: well within the margin.
         time.sleep(ANSWER_WAIT + 2)
         scan.send_signal(signal.SIGINT)
-        output, errors = scan.communicate(timeout=BOUND)
+        output, errors = scan.communicate(timeout=WAIT_CEILING)
         self.assertEqual((scan.returncode, output), (1, ""), "none answered, nothing printed")
         self.assertEqual(errors, f"netlocus-scan: no device answered, and {advice}\n")
         self.assertEqual(counters["passed"], 0, "the answer came through the firewall")
 
     def assert_found(self, private, counters):
-        scan = private.run(SCAN, "--count", "1", "--timeout", str(BOUND))
+        scan = private.run(SCAN, "--count", "1", "--timeout", str(WAIT_CEILING))
         self.assertEqual((scan.returncode, scan.stdout, scan.stderr), (0, FOUND, ""))
         self.assertGreater(counters["passed"], 0)
 
@@ -265,7 +247,7 @@ class FirewallTestCase(unittest.TestCase):
         program.wait_for_labels([FOUND.strip()])
         self.assertEqual(program.notice(), "")
         program.click("push button", "Exit")
-        self.assertEqual(program.wait_exit(BOUND), 0, program.log())
+        self.assertEqual(program.wait_exit(WAIT_CEILING), 0, program.log())
 
 
 class PrivateNetlocus(Netlocus):
@@ -327,7 +309,7 @@ class Firewalld(FirewallTestCase):
                 raise AssertionError(f"firewalld ended ({firewalld.returncode}):\n{log.read()}")
             return private.run("firewall-cmd", "--state", check=False).returncode == 0
 
-        wait_until(running, "firewalld to run")
+        wait_until(running, WAIT_CEILING, "firewalld to run")
         self.assertEqual(private.run("firewall-cmd", "--get-default-zone").stdout, "public\n")
         counters = ReplyCounters()
         self.assert_nothing_found(private, counters, FIREWALLD_ADVICE)
@@ -341,7 +323,7 @@ class Firewalld(FirewallTestCase):
         shutil.copyfile(os.path.join(PROFILES, "netlocus.xml"), service)
         wait_until(lambda: "netlocus" in private.run("firewall-cmd", "--permanent",
                                                      "--get-services").stdout.split(),
-                   "firewalld to read the new service")
+                   WAIT_CEILING, "firewalld to read the new service")
         private.run("firewall-cmd", "--permanent", "--add-service=netlocus")
         private.run("firewall-cmd", "--reload")
         self.assert_window_found_after_search(window)

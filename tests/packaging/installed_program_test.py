@@ -20,7 +20,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import accessibility  # noqa: E402
 import screen  # noqa: E402
-from desktop import Desktop, wait_until  # noqa: E402
+from desktop import Desktop  # noqa: E402
+from testkit import wait_until  # noqa: E402
 from Xlib import X, display, error  # noqa: E402
 
 ARGS = None

@@ -26,9 +26,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import accessibility  # noqa: E402
 import screen  # noqa: E402
 import support  # noqa: E402
-from desktop import WAIT_CEILING, end_process, wait_until  # noqa: E402
+from desktop import end_process  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, Devices, send  # noqa: E402
 from program import Netlocus  # noqa: E402
+from testkit import SANITIZED, WAIT_CEILING, wait_until  # noqa: E402
 
 ROUNDS = 4
 FLOOD_PER_SENDER = 4000
@@ -54,7 +55,6 @@ SEARCHES_PER_FLOOD = 5
 # memory), and LeakSanitizer checks for leaks at exit instead.
 MEMORY_SLACK = 1.1
 MEMORY_SLACK_BYTES = 8 << 20
-SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
 
 SENT = re.compile(r"^sent (\d+) datagrams", re.MULTILINE)
 STAT = re.compile(r"^netlocus: (read events|entries appended|senders dropped|"

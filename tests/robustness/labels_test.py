@@ -13,9 +13,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 import support  # noqa: E402
-from desktop import WAIT_CEILING, wait_until  # noqa: E402
 from devices import HOST_IPV4, send  # noqa: E402
 from program import Netlocus  # noqa: E402
+from testkit import WAIT_CEILING, wait_until  # noqa: E402
 
 # (line 1 as netlocus-devsim's --reply-text escapes it, the entry's name over AT-SPI)
 REPLIES = [

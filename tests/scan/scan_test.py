@@ -14,7 +14,6 @@ import json
 import os
 import re
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -22,23 +21,15 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
+
 SCAN = os.environ.get("NETLOCUS_SCAN", "netlocus-scan")
 DEVSIM = os.environ.get("NETLOCUS_DEVSIM", "netlocus-devsim")
 TABLE = os.environ.get("NETLOCUS_REPLY_TABLE", "")
 HOST_IPV4 = os.environ.get("NETLOCUS_TEST_HOST_IPV4", "192.0.2.1")
 HOST_IPV6 = os.environ.get("NETLOCUS_TEST_HOST_IPV6", "2001:db8::1")
-# A ceiling for waits on conditions; generous, since the machine may be loaded.
-BOUND = 30.0
 CONTROL = re.compile("[\x00-\x1f\x7f-\x9f]")
-
-
-def refuse_outside_test_network():
-    if not os.environ.get("NETLOCUS_TEST_NETNS_HOST"):
-        raise SystemExit("not started by tests/netns/netns-run.sh; refusing to broadcast here")
-    allowed = set(os.environ.get("NETLOCUS_TEST_INTERFACES", "").split())
-    foreign = sorted(name for _, name in socket.if_nameindex() if name not in allowed)
-    if foreign:
-        raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to broadcast")
 
 
 def unescape(text):
@@ -80,14 +71,6 @@ def of_family(labels, ipv6):
     return [label for label in labels if family(label) == ipv6]
 
 
-def wait_until(condition, what):
-    deadline = time.monotonic() + BOUND
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
-        time.sleep(0.02)
-
-
 def in_device_namespace(argv, namespace=None):
     return ["ip", "netns", "exec", namespace or os.environ["NETLOCUS_TEST_NETNS_DEVICE"], *argv]
 
@@ -97,7 +80,7 @@ def send_reply(sender, datagram_escaped):
     host = f"[{HOST_IPV6}]:2198" if ":" in sender else f"{HOST_IPV4}:2198"
     subprocess.run(in_device_namespace([DEVSIM, "--flood", host, "--bind", sender,
                                         "--reply-text", datagram_escaped]),
-                   check=True, capture_output=True, timeout=BOUND)
+                   check=True, capture_output=True, timeout=WAIT_CEILING)
 
 
 def send_reply_bytes(sender, datagram):
@@ -107,7 +90,7 @@ def send_reply_bytes(sender, datagram):
         host = f"[{HOST_IPV6}]:2198" if ":" in sender else f"{HOST_IPV4}:2198"
         subprocess.run(in_device_namespace([DEVSIM, "--flood", host, "--bind", sender,
                                             "--reply-file", file.name]),
-                       check=True, capture_output=True, timeout=BOUND)
+                       check=True, capture_output=True, timeout=WAIT_CEILING)
 
 
 def hold_discovery_port(test):
@@ -138,7 +121,8 @@ class Listener:
         self.lines = []
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        wait_until(lambda: any("listening on" in line for line in self.lines), "the listener")
+        wait_until(lambda: any("listening on" in line for line in self.lines), WAIT_CEILING,
+                   "the listener")
 
     def _read(self):
         for line in self.process.stdout:
@@ -149,8 +133,8 @@ class Listener:
 
     def end(self):
         self.process.terminate()
-        self.process.wait(timeout=BOUND)
-        self._reader.join(timeout=BOUND)
+        self.process.wait(timeout=WAIT_CEILING)
+        self._reader.join(timeout=WAIT_CEILING)
         self.process.stdout.close()
 
 
@@ -172,12 +156,12 @@ class Scan:
 
     def wait_for_lines(self, count):
         wait_until(lambda: len(self.lines) >= count or self.process.poll() is not None,
-                   f"{count} lines from netlocus-scan")
+                   WAIT_CEILING, f"{count} lines from netlocus-scan")
         return self.lines
 
     def finish(self):
-        status = self.process.wait(timeout=BOUND)
-        self._reader.join(timeout=BOUND)
+        status = self.process.wait(timeout=WAIT_CEILING)
+        self._reader.join(timeout=WAIT_CEILING)
         self.stderr = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
@@ -187,7 +171,7 @@ class Scan:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self._reader.join(timeout=BOUND)
+        self._reader.join(timeout=WAIT_CEILING)
         self.process.stdout.close()
         self.process.stderr.close()
 
@@ -206,7 +190,7 @@ class ScanTestCase(unittest.TestCase):
         scan = Scan(*options, program=self.program)
         self.addCleanup(scan.kill_if_running)
         wait_until(lambda: len(self.listener.received()) >= before + 2 or
-                   scan.process.poll() is not None,
+                   scan.process.poll() is not None, WAIT_CEILING,
                    lambda: f"the probes of netlocus-scan {options} (pid {scan.process.pid}); the "
                    f"listener reported {self.listener.lines[-4:]}")
         if scan.process.poll() is not None:
@@ -262,7 +246,7 @@ class Labels(ScanTestCase):
                 self.assertRegex(record["received"],
                                  r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
                 received = datetime.datetime.fromisoformat(record["received"][:-1] + "+00:00")
-                self.assertLessEqual(abs((received - started).total_seconds()), 60 + BOUND)
+                self.assertLessEqual(abs((received - started).total_seconds()), 60 + WAIT_CEILING)
         # Every byte on stdout is JSON text: the control characters are escaped.
         self.assertFalse(any(CONTROL.search(line.decode("utf-8")[:-1]) for line in lines))
         self.assertIn(b"rejected a reply from 192.0.2.5: the number of the reply is not an "
@@ -361,7 +345,7 @@ class ExitStatus(ScanTestCase):
                 (["--interface", "nlveth0", "--interface", "eth7"],
                  b"--interface: this system has no network interface named 'eth7'")):
             with self.subTest(options=options):
-                result = subprocess.run([SCAN, *options], capture_output=True, timeout=BOUND)
+                result = subprocess.run([SCAN, *options], capture_output=True, timeout=WAIT_CEILING)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 message, hint = result.stderr.decode().splitlines()
@@ -372,7 +356,7 @@ class ExitStatus(ScanTestCase):
     def test_help_and_version_go_to_stdout(self):
         for option, text in (("--help", b"usage: netlocus-scan"), ("--version", b"netlocus-scan")):
             with self.subTest(option=option):
-                result = subprocess.run([SCAN, option], capture_output=True, timeout=BOUND)
+                result = subprocess.run([SCAN, option], capture_output=True, timeout=WAIT_CEILING)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertTrue(result.stdout.startswith(text))
 
@@ -380,7 +364,7 @@ class ExitStatus(ScanTestCase):
         holder = hold_discovery_port(self)
         with open(f"/proc/{holder.pid}/comm") as comm:
             name = comm.read().strip()
-        result = subprocess.run([SCAN], capture_output=True, timeout=BOUND)
+        result = subprocess.run([SCAN], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.stderr.decode(),
@@ -433,7 +417,7 @@ class Interfaces(unittest.TestCase):
                 in_device_namespace([DEVSIM, "--report", "--kind", "knx", "--detail", detail,
                                      "--bind", address], os.environ[namespace]),
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            self.addCleanup(device.wait, timeout=BOUND)
+            self.addCleanup(device.wait, timeout=WAIT_CEILING)
             self.addCleanup(device.terminate)
             # The simulator reports once it listens; from then on it answers every probe.
             self.assertIn("listening on", device.stdout.readline())
@@ -442,7 +426,7 @@ class Interfaces(unittest.TestCase):
 
     def scan(self, *options):
         result = subprocess.run([SCAN, "--timeout", "2", *options], capture_output=True,
-                                timeout=BOUND)
+                                timeout=WAIT_CEILING)
         return result.returncode, sorted(result.stdout.decode().splitlines())
 
     def test_interface_restricts_the_search_to_the_networks_named(self):
@@ -455,7 +439,7 @@ class Interfaces(unittest.TestCase):
 
     def test_an_unknown_interface_is_a_usage_error(self):
         result = subprocess.run([SCAN, "--interface", "nlnone0"], capture_output=True,
-                                timeout=BOUND)
+                                timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"nlnone0", result.stderr)
 
@@ -464,11 +448,11 @@ class NoNetwork(unittest.TestCase):
     """Run in the loopback topology: only lo is there."""
 
     def test_no_network_is_3_and_says_so(self):
-        result = subprocess.run([SCAN], capture_output=True, timeout=BOUND)
+        result = subprocess.run([SCAN], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3)
         self.assertEqual(result.stdout, b"")
         self.assertRegex(result.stderr.decode(), r"^netlocus-scan: no network to search: ")
-        result = subprocess.run([SCAN, "--interface", "lo"], capture_output=True, timeout=BOUND)
+        result = subprocess.run([SCAN, "--interface", "lo"], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3)
         self.assertIn(b"no network to search on lo", result.stderr)
         self.assertIn(b"it is not up with an IPv4 address; bring it up", result.stderr)
@@ -495,14 +479,14 @@ class Cable(unittest.TestCase):
                                 os.environ["NETLOCUS_TEST_NETNS_DEVICE2" if beside_lan
                                            else "NETLOCUS_TEST_NETNS_DEVICE"]),
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.addCleanup(device.wait, timeout=BOUND)
+        self.addCleanup(device.wait, timeout=WAIT_CEILING)
         self.addCleanup(device.terminate)
         self.assertIn("listening on", device.stdout.readline())
         self.addCleanup(device.stdout.close)
         self.beside_lan = beside_lan
 
     def scan(self, *options):
-        return subprocess.run([SCAN, *options], capture_output=True, timeout=BOUND)
+        return subprocess.run([SCAN, *options], capture_output=True, timeout=WAIT_CEILING)
 
     def test_the_cable_is_named_with_the_link_local_advice_until_it_has_an_address(self):
         advice = f"{self.cable} is {self.ADVICE}"

@@ -1,6 +1,7 @@
 // The pure parts of netlocus-scan: its command line, the record it makes of a reply, its two
 // output forms, the bounded memory of --unique and the holders of a port from a system's table of
 // sockets.
+#include "polltimeout.h"
 #include "portholder.h"
 #include "recentlabels.h"
 #include "scanoptions.h"
@@ -191,13 +192,15 @@ TEST(PortHolder, ThisProcessInTheSystemsTables) {
     sockets.close(socket);
 }
 
-TEST(ScanRun, PollTimeoutRoundsUpAndNeverGoesNegative) {
+TEST(PollTimeout, RoundsUpAndNeverGoesNegative) {
     const std::chrono::steady_clock::time_point start{};
     using std::chrono::microseconds;
+    using tools::pollTimeoutUntil;
     EXPECT_EQ(pollTimeoutUntil(start, start + microseconds(1)), 1);
     EXPECT_EQ(pollTimeoutUntil(start, start + microseconds(1'500'000)), 1500);
     EXPECT_EQ(pollTimeoutUntil(start + microseconds(5), start), 0);
     EXPECT_EQ(pollTimeoutUntil(start, start), 0);
+    EXPECT_EQ(pollTimeoutUntil(start, start + std::chrono::hours(24)), 1'000'000);
 }
 
 } // namespace

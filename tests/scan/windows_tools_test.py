@@ -23,11 +23,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scan_test as linux  # noqa: E402  the Linux scan's test: its helpers and cases
+from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
 
 WINE_RUN = os.environ.get("NETLOCUS_WINE_RUN", "")
 SCAN_EXE = (WINE_RUN, os.environ.get("NETLOCUS_SCAN_EXE", ""))
 DEVSIM_EXE = (WINE_RUN, os.environ.get("NETLOCUS_DEVSIM_EXE", ""))
-BOUND = linux.BOUND
 # What Windows' console handler ends a program with on Ctrl+C, and so netlocus-scan.exe when
 # Ctrl+C interrupts a search with a time-out; Wine passes the low 8 bits on as the exit status.
 STATUS_CONTROL_C_EXIT = 0xC000013A
@@ -67,15 +67,15 @@ class Stop(linux.ScanTestCase):
         self.addCleanup(flood.wait)
         self.addCleanup(flood.terminate)
         scan = self.start("--timeout", "1")
-        linux.wait_until(lambda: scan.lines or scan.process.poll() is not None,
-                         "the first flooded reply")
+        wait_until(lambda: scan.lines or scan.process.poll() is not None, WAIT_CEILING,
+                   "the first flooded reply")
         self.assertEqual(scan.finish(), 0, scan.stderr)
         self.assertIsNone(flood.poll(), "the flood lasted beyond the search")
         self.assertEqual(set(scan.lines), {b"192.0.2.3 [KNX Hubline Server flood]\n"})
 
     def test_port_held_is_3_and_says_so(self):
         linux.hold_discovery_port(self)
-        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=BOUND)
+        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout, b"")
         # Wine's UDP tables name no owner (every pid is 0), so the holder stays unnamed here; the
@@ -94,22 +94,23 @@ class WindowsDevsim(unittest.TestCase):
         reader.start()
         self.addCleanup(device.stderr.close)
         self.addCleanup(device.stdout.close)
-        self.addCleanup(device.wait, timeout=BOUND)
+        self.addCleanup(device.wait, timeout=WAIT_CEILING)
         self.addCleanup(lambda: device.poll() is None and device.terminate())
-        linux.wait_until(lambda: lines or device.poll() is not None, "netlocus-devsim.exe")
+        wait_until(lambda: lines or device.poll() is not None, WAIT_CEILING,
+                   "netlocus-devsim.exe")
         self.assertEqual(lines[0], b"listening on 0.0.0.0:2198 [::]:2198\n")
 
         # The Linux scan searches from the device side, where the Windows simulator is a device.
         scan = subprocess.run(linux.in_device_namespace([linux.SCAN, "--timeout", "2", "--json"]),
-                              capture_output=True, timeout=BOUND)
+                              capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(scan.returncode, 0, scan.stderr)
         records = [json.loads(line) for line in scan.stdout.splitlines()]
         self.assertEqual([(r["address"], r["label"]) for r in records],
                          [(linux.HOST_IPV4, f"{linux.HOST_IPV4} [Orvel-Speakline Wine]")])
 
         device.send_signal(signal.SIGINT)
-        self.assertEqual(device.wait(timeout=BOUND), 0, device.stderr.read())
-        reader.join(timeout=BOUND)
+        self.assertEqual(device.wait(timeout=WAIT_CEILING), 0, device.stderr.read())
+        reader.join(timeout=WAIT_CEILING)
         device_ipv4 = os.environ["NETLOCUS_TEST_DEVICE_IPV4"]
         self.assertEqual(lines[1:], [
             f'received from={device_ipv4}:2198 to=255.255.255.255 bytes=15 '
@@ -122,11 +123,11 @@ class WindowsDevsim(unittest.TestCase):
         self.addCleanup(listener.end)
         result = subprocess.run([*DEVSIM_EXE, "--flood", f"{device}:2199", "--count", "3",
                                  "--reply-text", "Here I am\\nKNX \\xc3\\xa9"],
-                                capture_output=True, timeout=BOUND)
+                                capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertRegex(result.stdout.decode(),
                          rf"^sent 3 datagrams \(48 bytes\) to {device}:2199 in .*, 0 failed\n$")
-        linux.wait_until(lambda: len(listener.received()) == 3, lambda: listener.lines)
+        wait_until(lambda: len(listener.received()) == 3, WAIT_CEILING, lambda: listener.lines)
         received = listener.received()
         self.assertEqual(len({sender for sender, *_ in received}), 1, "all from one socket")
         self.assertEqual([(sender.rsplit(":", 1)[0], *rest) for sender, *rest in received],
@@ -137,7 +138,7 @@ class NoNetwork(unittest.TestCase):
     """Run in the loopback topology: only the loopback interface is there."""
 
     def test_no_network_is_3_and_says_so(self):
-        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=BOUND)
+        result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout, b"")
         self.assertRegex(result.stderr.decode(), r"^netlocus-scan: no network to search: [^\r]*\n$")
@@ -146,7 +147,7 @@ class NoNetwork(unittest.TestCase):
         # The interface names that Windows shows may be any text; argv, in the ANSI code page,
         # could not carry them.
         result = subprocess.run([*SCAN_EXE, "--interface", "réseau-ü"], capture_output=True,
-                                timeout=BOUND)
+                                timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr.decode(), "netlocus-scan: --interface: this system has no "
                          "network interface named 'réseau-ü'\nTry 'netlocus-scan --help'.\n")
@@ -169,7 +170,7 @@ class Interfaces(unittest.TestCase):
 
     def scan(self, *options):
         result = subprocess.run([*SCAN_EXE, "--timeout", "2", *options], capture_output=True,
-                                timeout=BOUND)
+                                timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 0, result.stderr)
         return sorted(result.stdout.decode().splitlines())
 
@@ -191,5 +192,5 @@ class Interfaces(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    linux.refuse_outside_test_network()
+    refuse_outside_test_network()
     unittest.main(verbosity=2)

@@ -33,4 +33,8 @@ void OptionReader::noValue() const {
         throw UsageError(m_name + " takes no value");
 }
 
+void OptionReader::rejectValue(const std::string& value, std::string_view expected) const {
+    throw UsageError(m_name + ": '" + value + "' is not " + std::string(expected));
+}
+
 } // namespace netlocus::tools

@@ -6,7 +6,7 @@
 #include "options.h"
 #include "responder.h"
 #include "socketplatform.h"
-#include "stopsignal.h"
+#include "stoprequest.h"
 
 #include <cstdio>
 #include <system_error>
@@ -14,7 +14,7 @@
 namespace {
 
 int answerProbes(const netlocus::devsim::Options& options) {
-    const netlocus::devsim::StopSignal stop;
+    const netlocus::tools::StopRequest stop;
     netlocus::devsim::Responder responder(options);
     std::printf("%s\n", responder.listeningText().c_str());
     std::fflush(stdout);

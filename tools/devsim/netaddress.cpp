@@ -52,7 +52,16 @@ std::string NetAddress::hostText() const {
 
 std::string NetAddress::text() const {
     const std::string port = std::to_string(this->port());
-    return family() == AF_INET6 ? "[" + hostText() + "]:" + port : hostText() + ":" + port;
+    if (family() != AF_INET6)
+        return hostText() + ":" + port;
+    // Appended in turn rather than as "[" + hostText(): with optimisation, GCC 12 warns falsely
+    // of overlapping copies (-Wrestrict) in std::string's operator+ for a text before a
+    // temporary string (GCC bug 105329).
+    std::string text = "[";
+    text += hostText();
+    text += "]:";
+    text += port;
+    return text;
 }
 
 std::optional<NetAddress> NetAddress::parse(std::string_view text, std::uint16_t defaultPort) {

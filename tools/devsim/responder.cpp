@@ -1,6 +1,8 @@
 #include "responder.h"
 
 #include "bytes.h"
+#include "polltimeout.h"
+#include "socketapi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,38 +53,51 @@ Responder::Responder(const Options& options)
 
 std::string Responder::listeningText() const {
     std::string text = "listening on";
-    for (const UdpSocket& socket : m_sockets)
-        text += " " + NetAddress::any(socket.family(), m_options.port).text();
+    // Appended in turn rather than as " " + text(), on which GCC 12 warns falsely of
+    // overlapping copies (-Wrestrict, GCC bug 105329).
+    for (const UdpSocket& socket : m_sockets) {
+        text += ' ';
+        text += NetAddress::any(socket.family(), m_options.port).text();
+    }
     return text;
 }
 
-void Responder::run(const StopSignal& stop) {
+void Responder::run(const tools::StopRequest& stop) {
+    // The sockets in the order of m_sockets, and the stop last.
     std::vector<WaitEntry> waitSet;
     for (const UdpSocket& socket : m_sockets)
         waitSet.push_back({socket.descriptor(), POLLIN, 0});
+    waitSet.push_back({stop.handle(), POLLIN, 0});
+    WaitEntry& stopEntry = waitSet.back();
 
-    while (!stop.requested()) {
+    for (;;) {
         const bool finished = m_options.exitAfter && m_answered >= *m_options.exitAfter;
         if (finished && m_pending.empty())
             return;
-        std::optional<std::chrono::nanoseconds> limit;
-        if (!m_pending.empty())
-            limit = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::max(Clock::duration::zero(), m_pending.front().due - Clock::now()));
-        // Once enough datagrams are answered, only the replies still due are waited for.
+        // Once enough datagrams are answered, only the stop and the replies still due are
+        // waited for.
         const std::span<WaitEntry> watched =
-            finished ? std::span<WaitEntry>() : std::span<WaitEntry>(waitSet);
+            finished ? std::span<WaitEntry>(&stopEntry, 1) : std::span<WaitEntry>(waitSet);
         for (WaitEntry& entry : watched)
             entry.revents = 0;
-        const int ready = stop.wait(watched, limit);
-        if (stop.requested())
+        if (systemSocketApi().wait(watched, waitLimit()) < 0) {
+            if (lastSocketError() == socketerror::interrupted)
+                continue;
+            throw std::system_error(lastSocketError(), socketErrorCategory(),
+                                    "cannot wait for datagrams");
+        }
+        if (stopEntry.revents != 0 && stop.take() != tools::StopKind::none)
             return;
-        if (ready > 0)
-            for (std::size_t i = 0; i < watched.size(); ++i)
-                if (watched[i].revents != 0)
+        if (!finished)
+            for (std::size_t i = 0; i < m_sockets.size(); ++i)
+                if (waitSet[i].revents != 0)
                     receiveFrom(m_sockets[i]);
         sendDue();
     }
+}
+
+int Responder::waitLimit() const {
+    return m_pending.empty() ? -1 : tools::pollTimeoutUntil(Clock::now(), m_pending.front().due);
 }
 
 void Responder::receiveFrom(UdpSocket& socket) {

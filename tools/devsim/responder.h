@@ -4,7 +4,7 @@
 #pragma once
 
 #include "options.h"
-#include "stopsignal.h"
+#include "stoprequest.h"
 #include "udpsocket.h"
 
 #include <chrono>
@@ -23,8 +23,9 @@ public:
     // The text of the "listening on ..." line.
     std::string listeningText() const;
 
-    // Answers until `stop` is requested or --exit-after is reached.
-    void run(const StopSignal& stop);
+    // Answers until a stop is requested or --exit-after is reached. Throws std::system_error
+    // when the system cannot wait.
+    void run(const tools::StopRequest& stop);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -35,6 +36,8 @@ private:
         UdpSocket* socket;
     };
 
+    // Milliseconds for the wait until the next reply is due; -1 when none is.
+    int waitLimit() const;
     void receiveFrom(UdpSocket& socket);
     bool wanted(std::span<const std::uint8_t> datagram) const;
     void schedule(const NetAddress& to);

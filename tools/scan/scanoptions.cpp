@@ -1,35 +1,6 @@
 #include "scanoptions.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <string_view>
-
 namespace netlocus::scan {
-
-namespace {
-
-double parseTimeout(std::string_view text) {
-    double seconds = -1;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(seconds) ||
-        seconds < 0 || seconds > maximumTimeoutSeconds)
-        throw UsageError("--timeout: '" + std::string(text) +
-                         "' is not a number of seconds (0 waits until interrupted)");
-    return seconds;
-}
-
-unsigned parseCount(std::string_view text) {
-    unsigned count = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, count);
-    if (text.empty() || error != std::errc() || stop != end || count == 0)
-        throw UsageError("--count: '" + std::string(text) + "' is not a whole number above 0");
-    return count;
-}
-
-} // namespace
 
 std::string scanUsageText() {
     return R"(usage: netlocus-scan [OPTION...]
@@ -75,9 +46,10 @@ ScanOptions parseScanOptions(int argc, const char* const* argv,
             reader.noValue();
             options.version = true;
         } else if (name == "--timeout") {
-            options.timeoutSeconds = parseTimeout(reader.value());
+            options.timeoutSeconds = reader.number<double>(
+                "a number of seconds (0 waits until interrupted)", 0, maximumTimeoutSeconds);
         } else if (name == "--count") {
-            options.count = parseCount(reader.value());
+            options.count = reader.number<unsigned>("a whole number above 0", 1);
         } else if (name == "--unique") {
             reader.noValue();
             options.unique = true;

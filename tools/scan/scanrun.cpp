@@ -2,6 +2,7 @@
 
 #include "handover.h"
 #include "interfaces.h"
+#include "polltimeout.h"
 #include "probes.h"
 #include "recentlabels.h"
 #include "scannotice.h"
@@ -10,11 +11,10 @@
 #include "search.h"
 #include "searchnotice.h"
 #include "socketapi.h"
-#include "stopsignal.h"
+#include "stoprequest.h"
 #include "udpserver.h"
 #include "wakesignal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -122,17 +122,9 @@ void explainSilence(std::chrono::steady_clock::duration sinceProbes) {
 
 } // namespace
 
-int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
-                     std::chrono::steady_clock::time_point deadline) {
-    if (now >= deadline)
-        return 0;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    return static_cast<int>(std::min<long long>(left, 1'000'000));
-}
-
 int runScan(const ScanOptions& options) {
     // First of all, so that every thread started later leaves the stop to it.
-    const StopWatch stop;
+    const tools::StopRequest stop;
     if (!hasNetworkToSearch(options.interfaces))
         throw SearchFailure(noNetworkFailure(options.interfaces));
 
@@ -174,7 +166,7 @@ int runScan(const ScanOptions& options) {
     while (!printer.done()) {
         int timeout = -1;
         if (!options.waitsUntilInterrupted()) {
-            timeout = pollTimeoutUntil(std::chrono::steady_clock::now(), deadline);
+            timeout = tools::pollTimeoutUntil(std::chrono::steady_clock::now(), deadline);
             if (timeout == 0)
                 break;
         }
@@ -187,11 +179,11 @@ int runScan(const ScanOptions& options) {
                 failureText("cannot wait for replies", error, socketErrorCategory()));
         }
         if (waits[1].revents != 0) {
-            const StopRequest request = stop.take();
-            if (request == StopRequest::interrupt && options.waitsUntilInterrupted())
+            const tools::StopKind request = stop.take();
+            if (request == tools::StopKind::interrupt && options.waitsUntilInterrupted())
                 break;
-            if (request != StopRequest::none)
-                endAsStopped(request);
+            if (request != tools::StopKind::none)
+                tools::endAsStopped(request);
         }
         if (waits[0].revents != 0) {
             wake->clear();

@@ -4,12 +4,11 @@
 // The main thread plays the part that the window's UI thread plays in the program: it sends the
 // probes, and the endpoint's receiving threads hand every datagram to it. It waits in one
 // SocketApi::wait() for three things: a pending hand-over (a wake signal that the hand-over's
-// waker raises), a stop (stopsignal.h) and the time-out.
+// waker raises), a stop (stoprequest.h) and the time-out.
 #pragma once
 
 #include "scanoptions.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,10 +25,6 @@ inline constexpr int exitAnswered = 0;
 inline constexpr int exitNoAnswer = 1;
 inline constexpr int exitUsage = 2;
 inline constexpr int exitSearchFailed = 3;
-
-// Milliseconds for poll() until `deadline`, rounded up so that the wait never ends early.
-int pollTimeoutUntil(std::chrono::steady_clock::time_point now,
-                     std::chrono::steady_clock::time_point deadline);
 
 // Runs the search; returns the exit status, or ends the process as the stop that ended it.
 // Throws SearchFailure.

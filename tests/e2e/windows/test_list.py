@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE), os.path.join(HERE, "..", "..", "scan")]
 import screen  # noqa: E402
 import support  # noqa: E402
-from desktop import WAIT_CEILING, wait_until  # noqa: E402
+from testkit import WAIT_CEILING, wait_until  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, send  # noqa: E402
 from scan_test import read_table  # noqa: E402
 from test_discovery import page  # noqa: E402

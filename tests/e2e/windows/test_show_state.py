@@ -11,7 +11,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # this directory's modules and tests/e2e's
 import support  # noqa: E402
-from desktop import WAIT_CEILING, wait_until  # noqa: E402
+from testkit import WAIT_CEILING, wait_until  # noqa: E402
 from winewindow import (CLIENT_HEIGHT, CLIENT_WIDTH, PROGRAM, WineNetlocus,  # noqa: E402
                         WineScreen, windows_path)
 

@@ -14,7 +14,8 @@ import os
 import subprocess
 
 import screen
-from desktop import WAIT_CEILING, end_process, wait_until
+from desktop import end_process
+from testkit import WAIT_CEILING, wait_until
 from Xlib import X, error
 
 WINE_RUN = os.environ.get("NETLOCUS_WINE_RUN", "")

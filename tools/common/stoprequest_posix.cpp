@@ -1,4 +1,4 @@
-#include "stopsignal.h"
+#include "stoprequest.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,9 +9,11 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace netlocus::scan {
+namespace netlocus::tools {
 
-StopWatch::StopWatch() {
+const char* const StopRequest::requestNames = "SIGINT, SIGTERM";
+
+StopRequest::StopRequest() {
     sigset_t signals;
     sigemptyset(&signals);
     for (const int signal : {SIGINT, SIGTERM}) {
@@ -27,19 +29,19 @@ StopWatch::StopWatch() {
         throw std::system_error(errno, std::generic_category(), "cannot watch for signals");
 }
 
-StopWatch::~StopWatch() {
+StopRequest::~StopRequest() {
     ::close(m_handle);
 }
 
-StopRequest StopWatch::take() const {
+StopKind StopRequest::take() const {
     signalfd_siginfo info{};
     if (::read(m_handle, &info, sizeof info) != sizeof info)
-        return StopRequest::none;
-    return info.ssi_signo == SIGINT ? StopRequest::interrupt : StopRequest::terminate;
+        return StopKind::none;
+    return info.ssi_signo == SIGINT ? StopKind::interrupt : StopKind::terminate;
 }
 
-void endAsStopped(StopRequest request) {
-    const int signal = request == StopRequest::interrupt ? SIGINT : SIGTERM;
+void endAsStopped(StopKind stop) {
+    const int signal = stop == StopKind::interrupt ? SIGINT : SIGTERM;
     std::fflush(stdout);
     std::signal(signal, SIG_DFL);
     sigset_t only;
@@ -50,4 +52,4 @@ void endAsStopped(StopRequest request) {
     std::_Exit(128 + signal);
 }
 
-} // namespace netlocus::scan
+} // namespace netlocus::tools
