@@ -127,7 +127,7 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
             const ReplyResult result = handleReply(data, binding.PeerIP);
             if (const auto* rejection = std::get_if<ReplyRejection>(&result)) {
                 ++rejected;
-                throw ReplyRejected(rejection->reason);
+                throw RejectedReply(rejection->reason);
             }
         };
         harness.endpoint().SetActive(true);
@@ -155,7 +155,7 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
             return found == delivered.errors.end() ? std::uint64_t{0} : found->second;
         };
         EXPECT_EQ(delivered.reads, harness.readCount());
-        EXPECT_EQ(deliveredErrors("netlocus::ReplyRejected"), rejected);
+        EXPECT_EQ(deliveredErrors("netlocus::test::RejectedReply"), rejected);
         EXPECT_EQ(deliveredErrors("netlocus::EIdSocketError"), errors - rejected);
     }
 }

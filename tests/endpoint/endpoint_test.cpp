@@ -150,7 +150,7 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
         const ReplyResult result = handleReply(data, binding.PeerIP);
         if (const auto* rejection = std::get_if<ReplyRejection>(&result))
-            throw ReplyRejected(rejection->reason);
+            throw RejectedReply(rejection->reason);
         if (const auto* entry = std::get_if<DeviceEntry>(&result))
             entries.push_back(*entry);
     };
@@ -160,7 +160,7 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     device.sendTo(hostIPv4, discoveryPort, "Here I am # 7-1.0\nKNX 2.1 beta");
     ASSERT_TRUE(harness.waitForEvents(2));
     ASSERT_EQ(harness.events()[0].kind, Kind::Error);
-    EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::ReplyRejected");
+    EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::test::RejectedReply");
     EXPECT_EQ(harness.events()[0].message, "the number of the reply is not an integer");
     EXPECT_EQ(harness.events()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(harness.events()[1].kind, Kind::Read);
@@ -168,29 +168,17 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
                                                  DeviceKind::KnxServer}));
 }
 
-// The admission check sees every datagram first, with the interface it came in on; one that it
-// refuses leaves no event and does not touch the socket record.
-TEST_F(EndpointTest, ARefusedDatagramLeavesNoTraceAndEachComesWithItsArrivalInterface) {
-    EndpointHarness harness;
-    std::vector<unsigned> interfaces;
-    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
-                                           const TIdSocketHandle&) {
-        interfaces.push_back(datagram.interfaceIndex);
-        const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),
-                                    std::min(datagram.length, datagram.buffer.size()));
-        return !text.starts_with("refuse");
-    };
+// Each datagram comes with the interface it arrived on, as the sender check needs it.
+TEST_F(EndpointTest, EachDatagramComesWithItsArrivalInterface) {
+    ArrivalLog sockets;
+    EndpointHarness harness(sockets);
     harness.endpoint().SetActive(true);
-    TestSocket admitted = TestSocket::inDeviceNamespace("192.0.2.8", 40001);
-    TestSocket refused = TestSocket::inDeviceNamespace("192.0.2.9", 40002);
+    TestSocket overIPv4 = TestSocket::inDeviceNamespace("192.0.2.8", 40001);
     TestSocket overIPv6 = TestSocket::inDeviceNamespace("2001:db8::8", 40003);
-    admitted.sendTo(hostIPv4, discoveryPort, "first");
-    ASSERT_TRUE(harness.waitForEvents(1));
-    refused.sendTo(hostIPv4, discoveryPort, "refuse me");
+    overIPv4.sendTo(hostIPv4, discoveryPort, "first");
     overIPv6.sendTo(hostIPv6, discoveryPort, "over IPv6");
-    admitted.sendTo(hostIPv4, discoveryPort, "last");
+    overIPv4.sendTo(hostIPv4, discoveryPort, "last");
     ASSERT_TRUE(harness.waitForEvents(3));
-    ASSERT_EQ(harness.events().size(), 3u);
     std::vector<std::u16string> senders;
     for (const EndpointEvent& event : harness.events()) {
         EXPECT_EQ(event.kind, Kind::Read);
@@ -199,11 +187,12 @@ TEST_F(EndpointTest, ARefusedDatagramLeavesNoTraceAndEachComesWithItsArrivalInte
     // The IPv6 datagram may come before or after the IPv4 ones; the IPv4 ones keep their order.
     EXPECT_THAT(senders, ::testing::UnorderedElementsAre(u"192.0.2.8", u"2001:DB8:0:0:0:0:0:8",
                                                          u"192.0.2.8"));
-    EXPECT_EQ(harness.endpoint().Bindings()[0]->PeerPort, 40001) << "the refused one was recorded";
     const unsigned veth = ::if_nametoindex("nlveth0");
     ASSERT_NE(veth, 0u);
-    EXPECT_THAT(interfaces, ::testing::Each(veth));
-    EXPECT_EQ(interfaces.size(), 4u);
+    std::vector<unsigned> interfaces;
+    for (const ArrivalLog::Arrival& arrival : sockets.arrivals())
+        interfaces.push_back(arrival.interfaceIndex);
+    EXPECT_THAT(interfaces, ::testing::ElementsAre(veth, veth, veth));
 }
 
 TEST_F(EndpointTest, AHeldPortEndsTheSearchQuietlyUntilItIsFree) {

@@ -335,25 +335,17 @@ TEST_F(SocketLayerTest, EachProbeLeavesByEveryInterfaceThatCanBroadcast) {
     ASSERT_NE(indexOf(first), 0U);
     ASSERT_NE(indexOf(second), 0U);
 
-    EndpointHarness harness;
-    std::vector<std::pair<std::string, unsigned>> heard; // on the UI thread, as the check runs
-    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
-                                           const TIdSocketHandle&) {
-        heard.emplace_back(
-            std::string(datagram.buffer.begin(),
-                        datagram.buffer.begin() + static_cast<std::ptrdiff_t>(datagram.length)),
-            datagram.interfaceIndex);
-        return true;
-    };
+    ArrivalLog sockets;
+    EndpointHarness harness(sockets);
     ASSERT_TRUE(harness.search());
-    ASSERT_TRUE(harness.loop().runUntil([&] { return heard.size() >= 4; }));
-    const std::vector<std::pair<std::string, unsigned>> expected = {
+    ASSERT_TRUE(harness.loop().runUntil([&] { return sockets.arrivals().size() >= 4; }));
+    const std::vector<ArrivalLog::Arrival> expected = {
         {"Searching olts\n", indexOf(first)},
         {"Searching olts\n", indexOf(second)},
         {"Searching osls\n", indexOf(first)},
         {"Searching osls\n", indexOf(second)},
     };
-    EXPECT_THAT(heard, UnorderedElementsAreArray(expected));
+    EXPECT_THAT(sockets.arrivals(), UnorderedElementsAreArray(expected));
 }
 
 } // namespace
