@@ -2,6 +2,7 @@
 // the host namespace (this process).
 #include "devsimprocess.h"
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
@@ -32,14 +33,7 @@ std::vector<std::u16string> labels(const EndpointHarness& harness) {
     return found;
 }
 
-class DevsimTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-};
+using DevsimTest = InsideTestLan;
 
 TEST_F(DevsimTest, SimulatedDevicesAnswerTheirProbeFromEachAddressAndReportWhatTheyHear) {
     DevsimProcess devices({"--report", "--kind", "voice", "--detail", "1.4", "--bind", "192.0.2.3",

@@ -1,10 +1,12 @@
 // The endpoint on real sockets, between the harness's host namespace (this process) and its
 // device namespace.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "testvalues.h"
 #include "udpstate.h"
 
 #include <atomic>
@@ -24,18 +26,7 @@ using Kind = EndpointEvent::Kind;
 constexpr const char* hostIPv4 = "192.0.2.1";
 constexpr const char* hostIPv6 = "2001:db8::1";
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-class EndpointTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-};
+using EndpointTest = InsideTestLan;
 
 TEST_F(EndpointTest, SearchBroadcastsBothProbesFromPort2198InOrderAndRejectsItsOwnEcho) {
     TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);

@@ -3,6 +3,7 @@
 // reach into the device namespace. The rare faults are injected through the seam around the
 // real calls.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
 #include "reply.h"
 #include "search.h"
@@ -45,11 +46,12 @@ void expectReadableText(const std::string& message, const std::string& action) {
     EXPECT_NE(text.back(), '.') << text;
 }
 
-class SocketLayerTest : public ::testing::Test {
+class SocketLayerTest : public InsideTestNetwork {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(hostIPv4.empty()) << "this test needs a topology with a LAN";
     }
 
@@ -322,8 +324,7 @@ TEST_F(SocketLayerTest, AFailingOptionFailsTheOpenWithTheSystemsTextAndLeavesItC
 TEST_F(SocketLayerTest, EachProbeLeavesByEveryInterfaceThatCanBroadcast) {
     const std::string first = environment("NETLOCUS_TEST_HOST_INTERFACE");
     const std::string second = environment("NETLOCUS_TEST_HOST2_INTERFACE");
-    if (second.empty())
-        GTEST_SKIP() << "needs a topology with two host interfaces";
+    ASSERT_FALSE(second.empty()) << "registered for a topology with two host interfaces";
     std::vector<NetworkInterface> addresses;
     ASSERT_EQ(systemSocketApi().interfaceAddresses(addresses), 0);
     const auto indexOf = [&](const std::string& name) {
