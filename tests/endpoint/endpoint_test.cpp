@@ -20,7 +20,6 @@ namespace netlocus::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Kind = EndpointEvent::Kind;
 
 constexpr const char* hostIPv4 = "192.0.2.1";
@@ -76,62 +75,24 @@ TEST_F(EndpointTest, BroadcastSendsSevenBitAsciiWithQuestionMarksAboveU007F) {
     EXPECT_EQ(last->text(), "a?b??c");
 }
 
-TEST_F(EndpointTest, RepliesFromDevicesReachTheHandlerOnTheUiThreadWithTheSender) {
-    struct Case {
-        const char* device;
-        const char* to;
-        std::u16string peerIP;
-        TIdIPVersion version;
-    };
-    const Case cases[] = {
-        {"192.0.2.3", hostIPv4, u"192.0.2.3", TIdIPVersion::Id_IPv4},
-        {"2001:db8::2", hostIPv6, u"2001:DB8:0:0:0:0:0:2", TIdIPVersion::Id_IPv6},
-    };
+// An IPv4 sender is delivery_test.cpp's; here, where a device can have an IPv6 address of its
+// own, the sender of a reply over IPv6.
+TEST_F(EndpointTest, AReplyOverIPv6ComesWithItsSenderInTheIPv6Form) {
     EndpointHarness harness;
     harness.endpoint().SetActive(true);
     ASSERT_EQ(harness.endpoint().Bindings().size(), 2u);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.device);
-        const std::size_t before = harness.events().size();
-        TestSocket device = TestSocket::inDeviceNamespace(c.device, 40000);
-        device.sendTo(c.to, discoveryPort, "Here I am\nSL 1.4");
-        ASSERT_TRUE(harness.waitForEvents(before + 1));
-        const EndpointEvent& event = harness.events().back();
-        ASSERT_EQ(event.kind, Kind::Read);
-        EXPECT_EQ(event.thread, std::this_thread::get_id());
-        EXPECT_EQ(event.peerIP, c.peerIP);
-        EXPECT_EQ(event.peerPort, 40000);
-        EXPECT_EQ(event.ipVersion, c.version);
-        EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-                  (DeviceEntry{c.peerIP + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
-    }
-}
-
-// Every datagram gives one read event with exactly its bytes, or (larger than 8192 bytes) one
-// error event and no read; either way the next datagram is delivered as usual.
-TEST_F(EndpointTest, DeliversDatagramsUpTo8192BytesWholeAndReportsLargerOnesAsErrors) {
-    const std::size_t sizes[] = {0, 8193, 8192, 65507, 1, 9000, 15};
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    TestSocket device = TestSocket::inDeviceNamespace("192.0.2.4", discoveryPort);
-    const std::vector<std::vector<std::uint8_t>> sent =
-        sendDatagramsOfSizes(device, hostIPv4, sizes);
-    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
-    ASSERT_EQ(harness.events().size(), std::size(sizes));
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        SCOPED_TRACE(sizes[i]);
-        const EndpointEvent& event = harness.events()[i];
-        if (sizes[i] <= 8192) {
-            ASSERT_EQ(event.kind, Kind::Read);
-            EXPECT_EQ(event.data, sent[i]);
-            EXPECT_EQ(event.peerIP, u"192.0.2.4");
-        } else {
-            ASSERT_EQ(event.kind, Kind::Error);
-            EXPECT_THAT(event.message, HasSubstr(std::to_string(sizes[i])));
-            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
-        }
-        EXPECT_EQ(event.thread, std::this_thread::get_id());
-    }
+    TestSocket device = TestSocket::inDeviceNamespace("2001:db8::2", 40000);
+    device.sendTo(hostIPv6, discoveryPort, "Here I am\nSL 1.4");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    const EndpointEvent& event = harness.events().back();
+    ASSERT_EQ(event.kind, Kind::Read);
+    EXPECT_EQ(event.thread, std::this_thread::get_id());
+    EXPECT_EQ(event.peerIP, u"2001:DB8:0:0:0:0:0:2");
+    EXPECT_EQ(event.peerPort, 40000);
+    EXPECT_EQ(event.ipVersion, TIdIPVersion::Id_IPv6);
+    EXPECT_EQ(
+        std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+        (DeviceEntry{u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
 }
 
 // The handler as the window has it: a rejection is thrown, to reach the error event.

@@ -5,7 +5,6 @@
 #include "endpointharness.h"
 #include "networkguard.h"
 #include "probes.h"
-#include "reply.h"
 #include "search.h"
 #include "testnetwork.h"
 #include "testsocket.h"
@@ -20,7 +19,6 @@
 namespace netlocus::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAreArray;
 using Kind = EndpointEvent::Kind;
@@ -58,48 +56,6 @@ protected:
     const std::string hostIPv4 = environment("NETLOCUS_TEST_HOST_IPV4");
     const std::string hostIPv6 = environment("NETLOCUS_TEST_HOST_IPV6");
 };
-
-TEST_F(SocketLayerTest, AReplyBecomesAnEntryWithItsSender) {
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    const TestSocket device(hostIPv4, 40000);
-    device.sendTo(hostIPv4, discoveryPort, "Here I am\nSL 1.4");
-    ASSERT_TRUE(harness.waitForEvents(1));
-    const EndpointEvent& event = harness.events().front();
-    ASSERT_EQ(event.kind, Kind::Read);
-    EXPECT_EQ(event.thread, std::this_thread::get_id());
-    const std::u16string sender(hostIPv4.begin(), hostIPv4.end());
-    EXPECT_EQ(event.peerIP, sender);
-    EXPECT_EQ(event.peerPort, 40000);
-    EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-              (DeviceEntry{sender + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
-}
-
-// 8192 bytes is the largest datagram delivered; one larger is an error event, and the datagram
-// after it is delivered as usual.
-TEST_F(SocketLayerTest, DeliversUpTo8192BytesAndReportsALargerDatagramAsAnError) {
-    const std::size_t sizes[] = {0, 8192, 8193, 15};
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    const TestSocket device(hostIPv4, 40001);
-    const std::vector<std::vector<std::uint8_t>> sent =
-        sendDatagramsOfSizes(device, hostIPv4, sizes);
-    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
-    ASSERT_EQ(harness.events().size(), std::size(sizes));
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        SCOPED_TRACE(sizes[i]);
-        const EndpointEvent& event = harness.events()[i];
-        if (sizes[i] <= 8192) {
-            ASSERT_EQ(event.kind, Kind::Read);
-            EXPECT_EQ(event.data, sent[i]);
-        } else {
-            ASSERT_EQ(event.kind, Kind::Error);
-            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
-            // POSIX tells the datagram's size; Winsock only that it did not fit.
-            EXPECT_THAT(event.message, HasSubstr("buffer of 8192"));
-        }
-    }
-}
 
 TEST_F(SocketLayerTest, AHeldPortFailsTheOpenWithTheSystemsTextAndLeavesNothingBound) {
     struct Case {
