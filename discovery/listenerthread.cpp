@@ -102,7 +102,7 @@ void TIdListenerThread::run() {
 }
 
 // Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting, -1 when the
-// read failed (the failure has then gone to the error event). A datagram too large for the buffer
+// read failed (the failure has then been handed over). A datagram too large for the buffer
 // still left the socket, so it counts as read and not as a failure of the socket.
 int TIdListenerThread::readBatch() {
     const int count = m_sockets.receiveBatch(m_socket, m_batch);

@@ -343,14 +343,16 @@ void TIdUDPServer::withBroadcastPermission(const std::string& destination,
                          "cannot restore broadcast permission after sending to " + destination);
 }
 
-// Every datagram of a batch passes here, in arrival order. From a sender that cannot be a device,
-// not even the error event of a datagram too large is left behind.
+// Every datagram of a batch passes here, in arrival order: the sender check, the sender's record,
+// the read event; whatever fails on the way is the error event. From a sender that cannot be a
+// device, not even the error event of a datagram too large is left behind. Nothing escapes: the
+// hand-over runs this where no exception may pass.
 void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
                            std::span<const ReceivedDatagram> batch) {
     for (const ReceivedDatagram& datagram : batch) {
-        if (!admitsSender(datagram.sender, datagram.interfaceIndex))
-            continue;
         try {
+            if (!admitsSender(datagram.sender, datagram.interfaceIndex))
+                continue;
             if (datagram.truncated)
                 throw EIdSocketError(socketerror::messageTooLong, oversizeText(datagram));
             recordSender(binding, datagram.sender);
