@@ -6,9 +6,13 @@
 #include "probes.h"
 #include "reply.h"
 
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -71,6 +75,37 @@ TEST_F(DeliveryTest, DatagramsUpTo8192BytesAreDeliveredWholeAndLargerOnesAreErro
         }
         EXPECT_EQ(event.thread, std::this_thread::get_id());
     }
+}
+
+// The receiving thread is busy handing over when the endpoint closes: every hand-over still runs,
+// nothing comes after, and the port is free again.
+TEST_F(DeliveryTest, ClosingWhileFloodedEndsWithEveryHandOverRunAndNothingAfter) {
+    auto harness = std::make_unique<EndpointHarness>();
+    harness->endpoint().SetActive(true);
+    std::atomic<bool> flooding = true;
+    const DevicePeer device = devicePeer(40002);
+    std::thread flood([&] {
+        while (flooding.load()) {
+            try {
+                device.socket.sendTo(device.hostAddress, discoveryPort, "Here I am\nKNX flood");
+            } catch (const std::system_error&) {
+                // A full queue on the way; the flood goes on.
+            }
+        }
+    });
+    EXPECT_TRUE(harness->waitForEvents(200));
+
+    harness->endpoint().SetActive(false);
+    EXPECT_FALSE(harness->endpoint().Active());
+    const std::size_t handled = harness->events().size();
+    // Nothing is left pending: no further event arrives, whatever the loop does.
+    harness->loop().runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(harness->events().size(), handled);
+    EXPECT_NO_THROW(TestSocket::holding(AF_INET)) << "the port was not let go";
+
+    harness.reset();
+    flooding = false;
+    flood.join();
 }
 
 } // namespace

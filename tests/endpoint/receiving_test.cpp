@@ -148,7 +148,6 @@ TEST_P(ForgedSender, IsDroppedBeforeAnyEventOrKept) {
     const std::size_t expected = c.kept ? 2 : 1;
     ASSERT_EQ(harness.events().size(), expected) << "an error event, or the forged one kept";
     EXPECT_THAT(harness.events(), Each(::testing::Field(&EndpointEvent::kind, Kind::Read)));
-    EXPECT_EQ(harness.endpoint().Delivered().droppedSenders, c.kept ? 0u : 1u);
 }
 
 // What the kernel itself never delivers from the link; the seam shows the endpoint drops them

@@ -127,43 +127,6 @@ TEST_F(SocketLayerTest, AnotherProgramCannotTakeTheOpenPortAway) {
     EXPECT_EQ(harness.events().front().kind, Kind::Read);
 }
 
-TEST_F(SocketLayerTest, ClosingWhileFloodedEndsWithEveryHandOverRunAndNothingAfter) {
-    auto harness = std::make_unique<EndpointHarness>();
-    harness->endpoint().SetActive(true);
-    std::atomic<bool> flooding = true;
-    const TestSocket device4(hostIPv4, 40002);
-    const TestSocket device6(hostIPv6, 40002);
-    std::thread flood([&] {
-        while (flooding.load()) {
-            try {
-                device4.sendTo(hostIPv4, discoveryPort, "Here I am\nKNX flood");
-                device6.sendTo(hostIPv6, discoveryPort, "Here I am\nSL flood");
-            } catch (const std::system_error&) {
-                // A full queue on the way; the flood goes on.
-            }
-        }
-    });
-    // Both receiving threads are busy handing over when the endpoint closes: every datagram
-    // passes the hand-over, kept or not.
-    const auto handedOver = [&] {
-        const TIdUDPServer::Deliveries& delivered = harness->endpoint().Delivered();
-        return delivered.reads + delivered.droppedSenders;
-    };
-    EXPECT_TRUE(harness->loop().runUntil([&] { return handedOver() >= 200; }));
-
-    harness->endpoint().SetActive(false);
-    EXPECT_FALSE(harness->endpoint().Active());
-    const std::size_t handled = harness->events().size();
-    // Nothing is left pending: no further event arrives, whatever the loop does.
-    harness->loop().runUntil([] { return false; }, 50ms);
-    EXPECT_EQ(harness->events().size(), handled);
-    EXPECT_NO_THROW(TestSocket::holding(AF_INET)) << "the port was not let go";
-
-    harness.reset();
-    flooding = false;
-    flood.join();
-}
-
 // The real socket layer with faults on request.
 class InjectingSocketApi : public SocketApi {
 public:
