@@ -68,18 +68,6 @@ std::u16string_view labelKindText(DeviceKind kind) {
     return kind == DeviceKind::VoiceControl ? voiceControlLabel : knxServerLabel;
 }
 
-std::u16string webAddressOf(std::u16string_view address) {
-    const bool ipv6 = address.find(u':') != std::u16string_view::npos;
-    std::u16string url = u"http://";
-    if (ipv6)
-        url += u'[';
-    url += address;
-    if (ipv6)
-        url += u']';
-    url += u'/';
-    return url;
-}
-
 ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_view senderAddress) {
     const std::u16string text = decodeWireText(datagram);
     const ReplyLines lines = firstTwoLines(text);

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,16 +40,6 @@ using ReplyResult = std::variant<DeviceEntry, ReplyIgnored, ReplyRejection>;
 // " [Orvel-Speakline".
 std::u16string_view labelKindText(DeviceKind kind);
 
-// The web page of the device at `address`, the address text that begins its label: "http://", the
-// address, an IPv6 one between brackets (without which it is no web address), then "/".
-std::u16string webAddressOf(std::u16string_view address);
-
 ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_view senderAddress);
-
-// A rejection as the read handler throws it, so that it reaches the endpoint's error event.
-class ReplyRejected : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 } // namespace netlocus

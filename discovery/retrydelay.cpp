@@ -1,9 +1,11 @@
 #include "retrydelay.h"
 
+#include "waitslice.h"
+
 namespace netlocus {
 
 namespace {
-constexpr int longestDelayMilliseconds = 1000; // the receiving thread's wait slice
+constexpr int longestDelayMilliseconds = waitSliceMilliseconds;
 }
 
 int receiveRetryDelayMilliseconds(unsigned failuresInARow) {

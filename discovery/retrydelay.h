@@ -1,6 +1,6 @@
 // How long a receiving thread waits before it tries its socket again after failures in a row, so
 // that a lasting fault (ENOMEM, ENOBUFS) cannot spin a core. The first failure is retried at
-// once; each further one in a row doubles the pause from 1 ms, up to the 1000 ms wait slice.
+// once; each further one in a row doubles the pause from 1 ms, up to the wait slice (waitslice.h).
 // Pure, so the schedule is tested without a clock.
 #pragma once
 

@@ -1,21 +1,12 @@
 #include "search.h"
 
 #include "broadcastinterfaces.h"
+#include "joinedtext.h"
 #include "probes.h"
+#include "socketexceptions.h"
 #include "udpserver.h"
 
 namespace netlocus {
-
-namespace {
-
-std::string listOf(std::span<const std::string> names) {
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-} // namespace
 
 std::vector<NetworkInterface> searchInterfaces(SocketApi& sockets,
                                                std::span<const std::string> only) {
@@ -29,11 +20,10 @@ std::vector<NetworkInterface> searchInterfaces(SocketApi& sockets,
 
 void searchEveryNetwork(TIdUDPServer& endpoint, std::span<const std::string> only) {
     endpoint.SetActive(true);
-    endpoint.ForgetEarlierReplies();
     const std::vector<NetworkInterface> interfaces = searchInterfaces(endpoint.Sockets(), only);
     if (interfaces.empty() && !only.empty())
         throw EIdSocketError(socketerror::noSuchDevice,
-                             "cannot search on " + listOf(only) +
+                             "cannot search on " + joinedWithCommas(only) +
                                  ": no such interface is up and can broadcast");
     for (const std::u16string_view probe : searchProbes)
         endpoint.BroadcastThrough(probe, discoveryPort, interfaces);

@@ -25,10 +25,10 @@ std::vector<NetworkInterface> searchInterfaces(SocketApi& sockets,
                                                std::span<const std::string> only = {});
 
 // Opens `endpoint` if it is closed (throws EIdCouldNotBindSocket when the port cannot be bound,
-// EIdSocketError on any other failure to open), forgets the replies of earlier searches, and
-// sends both probes out of searchInterfaces(only); with no such interface and no restriction,
-// by the routing table. A restriction that no interface meets fails with EIdSocketError. A probe
-// that cannot be sent at all throws EIdSocketError, and the second probe is then not sent.
+// EIdSocketError on any other failure to open) and sends both probes out of
+// searchInterfaces(only); with no such interface and no restriction, by the routing table. A
+// restriction that no interface meets fails with EIdSocketError. A probe that cannot be sent at all
+// throws EIdSocketError, and the second probe is then not sent.
 void searchEveryNetwork(TIdUDPServer& endpoint, std::span<const std::string> only = {});
 
 } // namespace netlocus

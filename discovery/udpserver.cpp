@@ -1,11 +1,14 @@
 #include "udpserver.h"
 
+#include "exceptionclass.h"
 #include "handover.h"
 #include "listenerthread.h"
+#include "senderaddress.h"
 #include "sendercheck.h"
 #include "socketapi.h"
 #include "wiretext.h"
 
+#include <cstring>
 #include <optional>
 
 namespace netlocus {
@@ -21,15 +24,9 @@ constexpr int receiveBufferRequest = 16 * 1024 * 1024;
 // How long a snapshot of the host's addresses is trusted before it is taken again.
 constexpr auto hostAddressesLifetime = std::chrono::seconds(1);
 
-// A socket's family follows from its local address. Its IPVersion will not do: the receiving
-// thread rewrites that to the sender's before every hand-over.
-int familyOf(const TIdSocketHandle& binding) {
-    return binding.IP.find(':') == std::string::npos ? AF_INET : AF_INET6;
-}
-
 std::string socketName(const TIdSocketHandle& binding) {
-    return familyOf(binding) == AF_INET ? binding.IP + ":" + std::to_string(binding.Port)
-                                        : "[" + binding.IP + "]:" + std::to_string(binding.Port);
+    return binding.Family == AF_INET ? binding.IP + ":" + std::to_string(binding.Port)
+                                     : "[" + binding.IP + "]:" + std::to_string(binding.Port);
 }
 
 std::string shortSendText(const std::string& destination, ssize_t sent, std::size_t size) {
@@ -49,13 +46,34 @@ sockaddr_in limitedBroadcast(std::uint16_t port) {
     throw EIdSocketError(error, action);
 }
 
+// Names the datagram's real size where the system told it (POSIX does; Winsock only says that it
+// did not fit).
+std::string oversizeText(const ReceivedDatagram& datagram) {
+    const std::string buffer = std::to_string(datagram.buffer.size());
+    return datagram.length > datagram.buffer.size()
+               ? "cannot receive a datagram of " + std::to_string(datagram.length) +
+                     " bytes into a buffer of " + buffer
+               : "cannot receive a datagram larger than its buffer of " + buffer + " bytes";
+}
+
+// Writes the sender of the datagram whose read event runs next into its socket record.
+void recordSender(TIdSocketHandle& binding, const sockaddr_storage& sender) {
+    if (sender.ss_family == AF_INET6) {
+        sockaddr_in6 address;
+        std::memcpy(&address, &sender, sizeof address);
+        binding.PeerIP = senderAddressText(address.sin6_addr);
+        binding.PeerPort = ntohs(address.sin6_port);
+        binding.IPVersion = TIdIPVersion::Id_IPv6;
+    } else {
+        sockaddr_in address;
+        std::memcpy(&address, &sender, sizeof address);
+        binding.PeerIP = senderAddressText(address.sin_addr);
+        binding.PeerPort = ntohs(address.sin_port);
+        binding.IPVersion = TIdIPVersion::Id_IPv4;
+    }
+}
+
 } // namespace
-
-EIdSocketError::EIdSocketError(int error)
-    : std::system_error(error, socketErrorCategory()) {}
-
-EIdSocketError::EIdSocketError(int error, const std::string& action)
-    : std::system_error(error, socketErrorCategory(), action) {}
 
 TIdUDPServer::TIdUDPServer(HandOver& handOver, SocketApi& sockets)
     : m_handOver(handOver)
@@ -85,14 +103,15 @@ const std::vector<std::unique_ptr<TIdSocketHandle>>& TIdUDPServer::Bindings() co
 void TIdUDPServer::listSockets() {
     if (!m_bindings.empty())
         return;
-    const auto list = [this](TIdIPVersion version, const char* anyAddress) {
+    const auto list = [this](int family, TIdIPVersion version, const char* anyAddress) {
         auto binding = std::make_unique<TIdSocketHandle>();
+        binding->Family = family;
         binding->IPVersion = version;
         binding->IP = anyAddress;
         binding->Port = DefaultPort;
         m_bindings.push_back(std::move(binding));
     };
-    list(TIdIPVersion::Id_IPv4, "0.0.0.0");
+    list(AF_INET, TIdIPVersion::Id_IPv4, "0.0.0.0");
     // The system offers IPv6 when it can make an IPv6 socket. Any failure other than a missing
     // family is left for the open itself to report.
     const SocketHandle probe = m_sockets.create(AF_INET6);
@@ -101,7 +120,7 @@ void TIdUDPServer::listSockets() {
     if (probe != invalidSocket)
         m_sockets.close(probe);
     if (offered)
-        list(TIdIPVersion::Id_IPv6, "::");
+        list(AF_INET6, TIdIPVersion::Id_IPv6, "::");
 }
 
 // Opening, in the order that binds: every socket is bound before any thread starts, and a failed
@@ -122,7 +141,7 @@ void TIdUDPServer::open() {
 }
 
 void TIdUDPServer::openSocket(TIdSocketHandle& binding) {
-    const int family = familyOf(binding);
+    const int family = binding.Family;
     const std::string name = socketName(binding);
     binding.Handle = m_sockets.create(family);
     if (binding.Handle == invalidSocket)
@@ -147,7 +166,7 @@ void TIdUDPServer::openSocket(TIdSocketHandle& binding) {
 
 void TIdUDPServer::bindToAnyAddress(const TIdSocketHandle& binding) {
     int bound = -1;
-    if (familyOf(binding) == AF_INET) {
+    if (binding.Family == AF_INET) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(binding.Port);
@@ -169,8 +188,15 @@ void TIdUDPServer::bindToAnyAddress(const TIdSocketHandle& binding) {
 // A thread that cannot start is left out; its socket stays bound until the endpoint closes.
 void TIdUDPServer::startThreads() {
     for (const auto& binding : m_bindings) {
-        auto thread =
-            std::make_unique<TIdListenerThread>(*this, *binding, m_handOver, m_sockets, BufferSize);
+        TIdSocketHandle& receiving = *binding;
+        auto thread = std::make_unique<TIdListenerThread>(
+            receiving.Handle, m_handOver, m_sockets, BufferSize,
+            [this, &receiving](TIdListenerThread& from, std::span<const ReceivedDatagram> batch) {
+                deliver(from, receiving, batch);
+            },
+            [this, &receiving](TIdListenerThread& from, const std::exception_ptr& failure) {
+                raiseError(from, receiving, failure);
+            });
         if (thread->Start())
             m_threads.push_back(std::move(thread));
     }
@@ -186,7 +212,7 @@ void TIdUDPServer::enableBroadcast() {
     }
 }
 
-bool TIdUDPServer::AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface) {
+bool TIdUDPServer::admitsSender(const sockaddr_storage& sender, unsigned arrivalInterface) {
     const auto now = std::chrono::steady_clock::now();
     if (now - m_hostAddressesTaken >= hostAddressesLifetime)
         refreshHostAddresses(now);
@@ -317,24 +343,46 @@ void TIdUDPServer::withBroadcastPermission(const std::string& destination,
                          "cannot restore broadcast permission after sending to " + destination);
 }
 
-void TIdUDPServer::DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
-                             TIdSocketHandle& ABinding, unsigned arrivalInterface) {
-    if (!m_repeats.admit(ABinding.PeerIP, ABinding.PeerPort, AData, arrivalInterface))
-        return;
-    ++m_delivered.reads;
-    if (OnUDPRead)
-        OnUDPRead(AThread, AData, ABinding);
+// Every datagram of a batch passes here, in arrival order: the sender check, the sender's record,
+// the read event; whatever fails on the way is the error event. From a sender that cannot be a
+// device, not even the error event of a datagram too large is left behind. Nothing escapes: the
+// hand-over runs this where no exception may pass.
+void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
+                           std::span<const ReceivedDatagram> batch) {
+    for (const ReceivedDatagram& datagram : batch) {
+        try {
+            if (!admitsSender(datagram.sender, datagram.interfaceIndex))
+                continue;
+            if (datagram.truncated)
+                throw EIdSocketError(socketerror::messageTooLong, oversizeText(datagram));
+            recordSender(binding, datagram.sender);
+            ++m_delivered.reads;
+            if (OnUDPRead)
+                OnUDPRead(&thread, datagram.buffer.first(datagram.length), binding);
+        } catch (...) {
+            raiseError(thread, binding, std::current_exception());
+        }
+    }
 }
 
-void TIdUDPServer::ForgetEarlierReplies() {
-    m_repeats.clear();
-}
-
-void TIdUDPServer::DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
-                                  const std::string& AMessage, const std::string& AExceptionClass) {
-    ++m_delivered.errors[AExceptionClass];
-    if (OnUDPException)
-        OnUDPException(AThread, ABinding, AMessage, AExceptionClass);
+// The error event for `failure`.
+void TIdUDPServer::raiseError(TIdListenerThread& thread, TIdSocketHandle& binding,
+                              const std::exception_ptr& failure) {
+    try {
+        std::string message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            message = error.what();
+        } catch (...) {
+        }
+        const std::string exceptionClassName = exceptionClass(failure, ClassNameForm::Qualified);
+        ++m_delivered.errors[exceptionClassName];
+        if (OnUDPException)
+            OnUDPException(&thread, binding, message, exceptionClassName);
+    } catch (...) {
+        // A failing error handler has nowhere left to report to; receiving goes on.
+    }
 }
 
 } // namespace netlocus

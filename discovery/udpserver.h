@@ -1,28 +1,30 @@
 // The discovery endpoint: UDP port 2198 on every local IPv4 address and, where the system offers
 // IPv6, on every IPv6 address; one receiving thread per socket; every datagram handed to the UI
-// thread through a HandOver, where one whose sender cannot be a device is dropped before its read
-// event (AdmitsSender). Sending goes out of the IPv4 socket.
+// thread through a HandOver. Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
 // both events. A receiving thread reads every datagram already waiting and hands them over as one
-// batch; the events of the batch run inside one HandOver::call(), in arrival order, and the thread
+// batch; on the UI thread the endpoint takes each datagram of the batch in arrival order through
+// the sender check (sendercheck.h: one whose sender cannot be a device leaves no trace), the
+// sender's record in the socket record and the read event; a datagram too large for the buffer,
+// a read handler that fails and a failure of the thread itself go to the error event. The thread
 // reads on only after the whole batch has run.
 #pragma once
 
 #include "hostaddresses.h"
 #include "probes.h"
-#include "repeatedreplyfilter.h"
+#include "socketexceptions.h"
 #include "socketplatform.h"
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace netlocus {
@@ -35,29 +37,15 @@ struct NetworkInterface;
 
 enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
 
-// A socket-layer failure. what() is "<action>: <the system's text for error>", or the system's
-// text alone when no action is given; code() and LastError() keep the error number.
-class EIdSocketError : public std::system_error {
-public:
-    explicit EIdSocketError(int error);
-    EIdSocketError(int error, const std::string& action);
-    int LastError() const { return code().value(); }
-};
-
-// The one failure that a search swallows: a socket of the endpoint could not be bound.
-class EIdCouldNotBindSocket : public EIdSocketError {
-public:
-    using EIdSocketError::EIdSocketError;
-};
-
 // The record of one socket of the endpoint. PeerIP, PeerPort and IPVersion describe the sender of
 // the datagram whose read event runs now, or ran last: each datagram carries its own sender, and
 // the UI thread writes it here just before that datagram's read event.
 struct TIdSocketHandle {
-    TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4;
-    std::string IP;                      // local address: "0.0.0.0" or "::"
-    std::uint16_t Port = 0;              // local port
-    SocketHandle Handle = invalidSocket; // the socket; invalidSocket while closed
+    int Family = AF_INET;                           // the socket's own family, AF_INET or AF_INET6
+    TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4; // the sender's
+    std::string IP;                                 // local address: "0.0.0.0" or "::"
+    std::uint16_t Port = 0;                         // local port
+    SocketHandle Handle = invalidSocket;            // the socket; invalidSocket while closed
     bool BroadcastEnabled = false;
     std::u16string PeerIP; // sender address text, "192.0.2.15" or "2001:DB8:0:0:0:0:0:2"
     std::uint16_t PeerPort = 0;
@@ -72,10 +60,6 @@ public:
     using TUDPExceptionEvent =
         std::function<void(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
                            const std::string& AMessage, const std::string& AExceptionClass)>;
-    // Decides, on the UI thread and before anything else happens with it, whether a received
-    // datagram goes on to its event; a datagram it refuses leaves no trace.
-    using TDatagramAdmission =
-        std::function<bool(const ReceivedDatagram& datagram, const TIdSocketHandle& ABinding)>;
 
     TIdUDPServer(HandOver& handOver, SocketApi& sockets);
     // Closes the endpoint: stops and joins every receiving thread while serving its hand-overs.
@@ -88,7 +72,6 @@ public:
     std::size_t BufferSize = 8192;
     TUDPReadEvent OnUDPRead;
     TUDPExceptionEvent OnUDPException;
-    TDatagramAdmission AdmitDatagram; // empty: every datagram is admitted
 
     bool Active() const;
     // true opens the endpoint if it is closed (throws EIdCouldNotBindSocket or EIdSocketError on
@@ -107,24 +90,8 @@ public:
     void BroadcastThrough(std::u16string_view text, std::uint16_t port,
                           std::span<const NetworkInterface> interfaces);
 
-    // Delivers one received datagram to OnUDPRead, on the UI thread, unless it repeats a reply
-    // that came in on another interface since ForgetEarlierReplies() (RepeatedReplyFilter).
-    // `arrivalInterface` is the interface index it came in by, 0 when not known.
-    void DoUDPRead(TIdListenerThread* AThread, std::span<const std::uint8_t> AData,
-                   TIdSocketHandle& ABinding, unsigned arrivalInterface);
-    // A new search begins: the replies of the earlier ones are no longer repeats. UI thread.
-    void ForgetEarlierReplies();
-
     SocketApi& Sockets() const { return m_sockets; }
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
-
-    // On the UI thread, just before a datagram's read event: false when its sender cannot be a
-    // device (sendercheck.h), in which case the datagram gets neither a read nor an error event
-    // and only Delivered().droppedSenders counts it.
-    bool AdmitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
-    // Runs the error event: what a receiving thread's failure comes to on the UI thread.
-    void DoUDPException(TIdListenerThread* AThread, TIdSocketHandle& ABinding,
-                        const std::string& AMessage, const std::string& AExceptionClass);
 
     // What the endpoint did with the datagrams since it was made, over every open and close;
     // counted on the UI thread as each event runs, so that a test can reconcile what it sent with
@@ -147,12 +114,18 @@ private:
     void closeSockets();
     void withBroadcastPermission(const std::string& destination, const std::function<void()>& send);
 
+    // On the UI thread, inside the hand-over of `thread`, which receives on `binding`.
+    void deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
+                 std::span<const ReceivedDatagram> batch);
+    bool admitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
+    void raiseError(TIdListenerThread& thread, TIdSocketHandle& binding,
+                    const std::exception_ptr& failure);
+
     HandOver& m_handOver;
     SocketApi& m_sockets;
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
-    RepeatedReplyFilter m_repeats;
     Deliveries m_delivered;
 
     // This host's addresses, taken at the open and again when older than a second (addresses

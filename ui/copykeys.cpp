@@ -42,7 +42,9 @@ void bind(QWidget& window, const QList<QKeySequence>& keys, const TListBox& list
 
 void installCopyKeys(QWidget& window, const TListBox& list) {
     bind(window, copyKeys(), list, readableLabel);
-    bind(window, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, list, webAddressFor);
+    bind(window, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, list, [](const QString& label) {
+        return QString::fromStdU16String(webAddressOf(label.toStdU16String()));
+    });
 }
 
 } // namespace netlocus

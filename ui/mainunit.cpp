@@ -19,8 +19,15 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QUrl>
+#include <stdexcept>
 
 namespace netlocus {
+
+// A rejected reply as the read handler throws it, so that it reaches the endpoint's error event.
+class ReplyRejected : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 namespace {
 
@@ -193,7 +200,9 @@ void TOrvelLumoraNetlocus::ListBox1MouseLeave(QObject*) {
 }
 
 void TOrvelLumoraNetlocus::ListBox1ItemClick(QObject*, netlocus::TListBoxItem* Item) {
-    guarded([Item] { TMisc::Open(webAddressFor(Item->Text())); });
+    guarded([Item] {
+        TMisc::Open(QString::fromStdU16String(webAddressOf(Item->Text().toStdU16String())));
+    });
 }
 
 // Runs on the UI thread for each datagram. A rejected reply is thrown, so that the endpoint hands

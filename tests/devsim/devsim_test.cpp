@@ -2,11 +2,13 @@
 // the host namespace (this process).
 #include "devsimprocess.h"
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
 #include "udpstate.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,14 +35,7 @@ std::vector<std::u16string> labels(const EndpointHarness& harness) {
     return found;
 }
 
-class DevsimTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-};
+using DevsimTest = InsideTestLan;
 
 TEST_F(DevsimTest, SimulatedDevicesAnswerTheirProbeFromEachAddressAndReportWhatTheyHear) {
     DevsimProcess devices({"--report", "--kind", "voice", "--detail", "1.4", "--bind", "192.0.2.3",
@@ -148,7 +143,7 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
             const ReplyResult result = handleReply(data, binding.PeerIP);
             if (const auto* rejection = std::get_if<ReplyRejection>(&result)) {
                 ++rejected;
-                throw ReplyRejected(rejection->reason);
+                throw RejectedReply(rejection->reason);
             }
         };
         harness.endpoint().SetActive(true);
@@ -169,15 +164,15 @@ TEST_F(DevsimTest, RandomDatagramsOfEverySizeEachGiveOneEventOrADroppedCount) {
         for (const EndpointEvent& event : harness.events())
             errors += event.kind == Kind::Error ? 1u : 0u;
         EXPECT_GT(errors, rejected) << "no datagram larger than 8192 bytes was reported";
-        // The endpoint's own count of what it delivered agrees with what the handlers saw.
-        const TIdUDPServer::Deliveries& delivered = harness.endpoint().Delivered();
-        const auto deliveredErrors = [&](const std::string& exceptionClass) {
-            const auto found = delivered.errors.find(exceptionClass);
-            return found == delivered.errors.end() ? std::uint64_t{0} : found->second;
+        // Each error event names its cause: a rejection, or a datagram that did not fit.
+        const auto errorsOf = [&](const std::string& exceptionClass) {
+            return static_cast<std::size_t>(std::count_if(
+                harness.events().begin(), harness.events().end(), [&](const EndpointEvent& event) {
+                    return event.kind == Kind::Error && event.exceptionClass == exceptionClass;
+                }));
         };
-        EXPECT_EQ(delivered.reads, harness.readCount());
-        EXPECT_EQ(deliveredErrors("netlocus::ReplyRejected"), rejected);
-        EXPECT_EQ(deliveredErrors("netlocus::EIdSocketError"), errors - rejected);
+        EXPECT_EQ(errorsOf("netlocus::test::RejectedReply"), rejected);
+        EXPECT_EQ(errorsOf("netlocus::EIdSocketError"), errors - rejected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "options.h"
 #include "reply.h"
 #include "socketplatform.h"
+#include "testvalues.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ Options parse(const std::vector<const char*>& arguments) {
     return parseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+using test::bytes;
 
 // What the program itself makes of a reply: the simulator must speak the real grammar.
 TEST(DevsimReplyTest, DeviceRepliesGiveTheFourLabelForms) {

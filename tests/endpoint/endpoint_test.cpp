@@ -1,10 +1,12 @@
 // The endpoint on real sockets, between the harness's host namespace (this process) and its
 // device namespace.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
 #include "reply.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "testvalues.h"
 #include "udpstate.h"
 
 #include <atomic>
@@ -18,24 +20,12 @@ namespace netlocus::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Kind = EndpointEvent::Kind;
 
 constexpr const char* hostIPv4 = "192.0.2.1";
 constexpr const char* hostIPv6 = "2001:db8::1";
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-class EndpointTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-};
+using EndpointTest = InsideTestLan;
 
 TEST_F(EndpointTest, SearchBroadcastsBothProbesFromPort2198InOrderAndRejectsItsOwnEcho) {
     TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0", discoveryPort);
@@ -85,62 +75,24 @@ TEST_F(EndpointTest, BroadcastSendsSevenBitAsciiWithQuestionMarksAboveU007F) {
     EXPECT_EQ(last->text(), "a?b??c");
 }
 
-TEST_F(EndpointTest, RepliesFromDevicesReachTheHandlerOnTheUiThreadWithTheSender) {
-    struct Case {
-        const char* device;
-        const char* to;
-        std::u16string peerIP;
-        TIdIPVersion version;
-    };
-    const Case cases[] = {
-        {"192.0.2.3", hostIPv4, u"192.0.2.3", TIdIPVersion::Id_IPv4},
-        {"2001:db8::2", hostIPv6, u"2001:DB8:0:0:0:0:0:2", TIdIPVersion::Id_IPv6},
-    };
+// An IPv4 sender is delivery_test.cpp's; here, where a device can have an IPv6 address of its
+// own, the sender of a reply over IPv6.
+TEST_F(EndpointTest, AReplyOverIPv6ComesWithItsSenderInTheIPv6Form) {
     EndpointHarness harness;
     harness.endpoint().SetActive(true);
     ASSERT_EQ(harness.endpoint().Bindings().size(), 2u);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.device);
-        const std::size_t before = harness.events().size();
-        TestSocket device = TestSocket::inDeviceNamespace(c.device, 40000);
-        device.sendTo(c.to, discoveryPort, "Here I am\nSL 1.4");
-        ASSERT_TRUE(harness.waitForEvents(before + 1));
-        const EndpointEvent& event = harness.events().back();
-        ASSERT_EQ(event.kind, Kind::Read);
-        EXPECT_EQ(event.thread, std::this_thread::get_id());
-        EXPECT_EQ(event.peerIP, c.peerIP);
-        EXPECT_EQ(event.peerPort, 40000);
-        EXPECT_EQ(event.ipVersion, c.version);
-        EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-                  (DeviceEntry{c.peerIP + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
-    }
-}
-
-// Every datagram gives one read event with exactly its bytes, or (larger than 8192 bytes) one
-// error event and no read; either way the next datagram is delivered as usual.
-TEST_F(EndpointTest, DeliversDatagramsUpTo8192BytesWholeAndReportsLargerOnesAsErrors) {
-    const std::size_t sizes[] = {0, 8193, 8192, 65507, 1, 9000, 15};
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    TestSocket device = TestSocket::inDeviceNamespace("192.0.2.4", discoveryPort);
-    const std::vector<std::vector<std::uint8_t>> sent =
-        sendDatagramsOfSizes(device, hostIPv4, sizes);
-    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
-    ASSERT_EQ(harness.events().size(), std::size(sizes));
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        SCOPED_TRACE(sizes[i]);
-        const EndpointEvent& event = harness.events()[i];
-        if (sizes[i] <= 8192) {
-            ASSERT_EQ(event.kind, Kind::Read);
-            EXPECT_EQ(event.data, sent[i]);
-            EXPECT_EQ(event.peerIP, u"192.0.2.4");
-        } else {
-            ASSERT_EQ(event.kind, Kind::Error);
-            EXPECT_THAT(event.message, HasSubstr(std::to_string(sizes[i])));
-            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
-        }
-        EXPECT_EQ(event.thread, std::this_thread::get_id());
-    }
+    TestSocket device = TestSocket::inDeviceNamespace("2001:db8::2", 40000);
+    device.sendTo(hostIPv6, discoveryPort, "Here I am\nSL 1.4");
+    ASSERT_TRUE(harness.waitForEvents(1));
+    const EndpointEvent& event = harness.events().back();
+    ASSERT_EQ(event.kind, Kind::Read);
+    EXPECT_EQ(event.thread, std::this_thread::get_id());
+    EXPECT_EQ(event.peerIP, u"2001:DB8:0:0:0:0:0:2");
+    EXPECT_EQ(event.peerPort, 40000);
+    EXPECT_EQ(event.ipVersion, TIdIPVersion::Id_IPv6);
+    EXPECT_EQ(
+        std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+        (DeviceEntry{u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
 }
 
 // The handler as the window has it: a rejection is thrown, to reach the error event.
@@ -150,7 +102,7 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     harness.onRead = [&](std::span<const std::uint8_t> data, TIdSocketHandle& binding) {
         const ReplyResult result = handleReply(data, binding.PeerIP);
         if (const auto* rejection = std::get_if<ReplyRejection>(&result))
-            throw ReplyRejected(rejection->reason);
+            throw RejectedReply(rejection->reason);
         if (const auto* entry = std::get_if<DeviceEntry>(&result))
             entries.push_back(*entry);
     };
@@ -160,7 +112,7 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     device.sendTo(hostIPv4, discoveryPort, "Here I am # 7-1.0\nKNX 2.1 beta");
     ASSERT_TRUE(harness.waitForEvents(2));
     ASSERT_EQ(harness.events()[0].kind, Kind::Error);
-    EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::ReplyRejected");
+    EXPECT_EQ(harness.events()[0].exceptionClass, "netlocus::test::RejectedReply");
     EXPECT_EQ(harness.events()[0].message, "the number of the reply is not an integer");
     EXPECT_EQ(harness.events()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(harness.events()[1].kind, Kind::Read);
@@ -168,29 +120,17 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
                                                  DeviceKind::KnxServer}));
 }
 
-// The admission check sees every datagram first, with the interface it came in on; one that it
-// refuses leaves no event and does not touch the socket record.
-TEST_F(EndpointTest, ARefusedDatagramLeavesNoTraceAndEachComesWithItsArrivalInterface) {
-    EndpointHarness harness;
-    std::vector<unsigned> interfaces;
-    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
-                                           const TIdSocketHandle&) {
-        interfaces.push_back(datagram.interfaceIndex);
-        const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),
-                                    std::min(datagram.length, datagram.buffer.size()));
-        return !text.starts_with("refuse");
-    };
+// Each datagram comes with the interface it arrived on, as the sender check needs it.
+TEST_F(EndpointTest, EachDatagramComesWithItsArrivalInterface) {
+    ArrivalLog sockets;
+    EndpointHarness harness(sockets);
     harness.endpoint().SetActive(true);
-    TestSocket admitted = TestSocket::inDeviceNamespace("192.0.2.8", 40001);
-    TestSocket refused = TestSocket::inDeviceNamespace("192.0.2.9", 40002);
+    TestSocket overIPv4 = TestSocket::inDeviceNamespace("192.0.2.8", 40001);
     TestSocket overIPv6 = TestSocket::inDeviceNamespace("2001:db8::8", 40003);
-    admitted.sendTo(hostIPv4, discoveryPort, "first");
-    ASSERT_TRUE(harness.waitForEvents(1));
-    refused.sendTo(hostIPv4, discoveryPort, "refuse me");
+    overIPv4.sendTo(hostIPv4, discoveryPort, "first");
     overIPv6.sendTo(hostIPv6, discoveryPort, "over IPv6");
-    admitted.sendTo(hostIPv4, discoveryPort, "last");
+    overIPv4.sendTo(hostIPv4, discoveryPort, "last");
     ASSERT_TRUE(harness.waitForEvents(3));
-    ASSERT_EQ(harness.events().size(), 3u);
     std::vector<std::u16string> senders;
     for (const EndpointEvent& event : harness.events()) {
         EXPECT_EQ(event.kind, Kind::Read);
@@ -199,11 +139,12 @@ TEST_F(EndpointTest, ARefusedDatagramLeavesNoTraceAndEachComesWithItsArrivalInte
     // The IPv6 datagram may come before or after the IPv4 ones; the IPv4 ones keep their order.
     EXPECT_THAT(senders, ::testing::UnorderedElementsAre(u"192.0.2.8", u"2001:DB8:0:0:0:0:0:8",
                                                          u"192.0.2.8"));
-    EXPECT_EQ(harness.endpoint().Bindings()[0]->PeerPort, 40001) << "the refused one was recorded";
     const unsigned veth = ::if_nametoindex("nlveth0");
     ASSERT_NE(veth, 0u);
-    EXPECT_THAT(interfaces, ::testing::Each(veth));
-    EXPECT_EQ(interfaces.size(), 4u);
+    std::vector<unsigned> interfaces;
+    for (const ArrivalLog::Arrival& arrival : sockets.arrivals())
+        interfaces.push_back(arrival.interfaceIndex);
+    EXPECT_THAT(interfaces, ::testing::ElementsAre(veth, veth, veth));
 }
 
 TEST_F(EndpointTest, AHeldPortEndsTheSearchQuietlyUntilItIsFree) {

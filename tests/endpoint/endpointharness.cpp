@@ -3,6 +3,8 @@
 #include "search.h"
 #include "testsocket.h"
 
+#include <algorithm>
+
 #ifndef _WIN32
 #include <filesystem>
 #include <utility>
@@ -48,6 +50,28 @@ std::size_t EndpointHarness::readCount() const {
     for (const EndpointEvent& event : m_events)
         count += event.kind == EndpointEvent::Kind::Read ? 1 : 0;
     return count;
+}
+
+int ArrivalLog::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    const int count = SocketApi::receiveBatch(socket, datagrams);
+    const int error = lastSocketError();
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const ReceivedDatagram& datagram :
+             datagrams.first(static_cast<std::size_t>(count > 0 ? count : 0))) {
+            const auto bytes =
+                datagram.buffer.first(std::min(datagram.length, datagram.buffer.size()));
+            m_arrivals.push_back(
+                {std::string(bytes.begin(), bytes.end()), datagram.interfaceIndex});
+        }
+    }
+    setLastSocketError(error);
+    return count;
+}
+
+std::vector<ArrivalLog::Arrival> ArrivalLog::arrivals() const {
+    const std::lock_guard lock(m_mutex);
+    return m_arrivals;
 }
 
 bool EndpointHarness::search() {

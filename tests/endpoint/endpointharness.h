@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,31 @@ private:
     UiLoop m_loop;
     std::vector<EndpointEvent> m_events;
     std::unique_ptr<TIdUDPServer> m_endpoint;
+};
+
+// A rejected reply, as a test's read handler throws it in the way the window's handler does.
+class RejectedReply : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The system's socket layer, noting each datagram as the receiving threads read it: its bytes and
+// the interface it arrived on, whatever the endpoint then does with it.
+class ArrivalLog : public SocketApi {
+public:
+    struct Arrival {
+        std::string text;
+        unsigned interfaceIndex = 0;
+        friend bool operator==(const Arrival&, const Arrival&) = default;
+    };
+
+    int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override;
+    // What has arrived so far, in the order read.
+    std::vector<Arrival> arrivals() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Arrival> m_arrivals;
 };
 
 // Sends one datagram of each of `sizes` from `device` to the discovery port of `to`, each filled

@@ -2,10 +2,12 @@
 // and a plain loop woken by the waker.
 #include "handover.h"
 #include "uiloop.h"
+#include "waits.h"
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -120,11 +122,18 @@ TEST(HandOverTest, ServiceUntilServesABlockedCallerSoThatItCanBeJoined) {
     EXPECT_TRUE(finished);
 }
 
-TEST(HandOverTest, ServiceUntilReturnsAtOnceWhenAlreadyDone) {
-    UiLoop loop;
-    loop.handOver().serviceUntil([] { return true; });
-    loop.handOver().runPending(); // nothing pending: returns
-    SUCCEED();
+// On a thread of its own, so that a wait that never ends fails here instead of hanging the test;
+// the thread owns what it uses and may outlive the test.
+TEST(HandOverTest, ServiceUntilAndRunPendingReturnAtOnceWithNothingToDo) {
+    const auto loop = std::make_shared<UiLoop>();
+    const auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([loop, returned] {
+        loop->handOver().serviceUntil([] { return true; });
+        loop->handOver().runPending();
+        *returned = true;
+    }).detach();
+    EXPECT_TRUE(test::waitUntil([&] { return returned->load(); }))
+        << "serviceUntil() on a done condition, or runPending() with nothing pending, waited";
 }
 
 // A handler that runs a nested event loop (a dialog) must not have another handler run inside it.

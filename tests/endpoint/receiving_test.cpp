@@ -2,9 +2,11 @@
 // could still return, and a lasting receive fault, injected around the real POSIX calls while
 // real datagrams travel between the harness's namespaces.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
+#include "testvalues.h"
 #include "waits.h"
 
 #include <arpa/inet.h>
@@ -24,22 +26,6 @@ using ::testing::Each;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using Kind = EndpointEvent::Kind;
-
-sockaddr_storage socketAddress(const std::string& text, std::uint16_t port) {
-    sockaddr_storage storage{};
-    sockaddr_in v4{};
-    sockaddr_in6 v6{};
-    if (::inet_pton(AF_INET, text.c_str(), &v4.sin_addr) == 1) {
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(port);
-        std::memcpy(&storage, &v4, sizeof v4);
-    } else if (::inet_pton(AF_INET6, text.c_str(), &v6.sin6_addr) == 1) {
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(port);
-        std::memcpy(&storage, &v6, sizeof v6);
-    }
-    return storage;
-}
 
 // The real socket layer, with two faults on request: the next datagram received shows a sender
 // (and arrival interface) of the test's choice, and the next receives fail with ENOBUFS. It logs
@@ -115,14 +101,8 @@ private:
     std::vector<Pause> m_pauses;
 };
 
-class ReceivingTest : public ::testing::Test {
+class ReceivingTest : public InsideTestLan {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-
     ReceivingSocketApi sockets;
 };
 
@@ -168,7 +148,6 @@ TEST_P(ForgedSender, IsDroppedBeforeAnyEventOrKept) {
     const std::size_t expected = c.kept ? 2 : 1;
     ASSERT_EQ(harness.events().size(), expected) << "an error event, or the forged one kept";
     EXPECT_THAT(harness.events(), Each(::testing::Field(&EndpointEvent::kind, Kind::Read)));
-    EXPECT_EQ(harness.endpoint().Delivered().droppedSenders, c.kept ? 0u : 1u);
 }
 
 // What the kernel itself never delivers from the link; the seam shows the endpoint drops them
@@ -196,8 +175,7 @@ TEST_F(ReceivingTest, ALastingReceiveFaultIsRetriedOnTheScheduleAndRepliesFlowAf
     TestSocket device = TestSocket::inDeviceNamespace("192.0.2.7", discoveryPort);
     device.sendTo("192.0.2.1", discoveryPort, "Here I am\nKNX after the fault");
 
-    ASSERT_TRUE(harness.loop().runUntil([&] { return harness.readCount() == 1; },
-                                        std::chrono::seconds(60)));
+    ASSERT_TRUE(harness.loop().runUntil([&] { return harness.readCount() == 1; }));
     // Each failed try is one error event; the datagram stayed queued and came with try 15, and
     // try 16 found the socket empty.
     ASSERT_EQ(harness.events().size(), failures + 1u);
@@ -233,12 +211,10 @@ TEST_F(ReceivingTest, ClosingEndsAPauseAtOnce) {
         TestSocket device = TestSocket::inDeviceNamespace("192.0.2.7", discoveryPort);
         device.sendTo("192.0.2.1", discoveryPort, "Here I am");
         // Serve the error events until the thread has begun to pause for a whole wait slice.
-        ASSERT_TRUE(harness.loop().runUntil(
-            [&] {
-                const auto pauses = sockets.pauses();
-                return !pauses.empty() && pauses.back().milliseconds == 1000;
-            },
-            std::chrono::seconds(60)));
+        ASSERT_TRUE(harness.loop().runUntil([&] {
+            const auto pauses = sockets.pauses();
+            return !pauses.empty() && pauses.back().milliseconds == 1000;
+        }));
     }
     ASSERT_FALSE(sockets.pauses().empty());
     EXPECT_TRUE(sockets.pauses().back().woken) << "the last pause ran out instead of ending";

@@ -1,9 +1,7 @@
-// The pure rules of the receiving side: which senders can be a device, how a datagram arrived,
-// and the pause between tries while receiving keeps failing.
-#include "retrydelay.h"
+// The pure rules of the receiving side: which senders can be a device, and how a datagram arrived.
 #include "sendercheck.h"
+#include "testvalues.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -11,24 +9,10 @@
 namespace netlocus {
 namespace {
 
+using test::socketAddress;
+
 constexpr unsigned loopbackIndex = 1;
 constexpr unsigned linkIndex = 2;
-
-sockaddr_storage socketAddress(const std::string& text) {
-    sockaddr_storage storage{};
-    sockaddr_in v4{};
-    sockaddr_in6 v6{};
-    if (::inet_pton(AF_INET, text.c_str(), &v4.sin_addr) == 1) {
-        v4.sin_family = AF_INET;
-        std::memcpy(&storage, &v4, sizeof v4);
-    } else if (::inet_pton(AF_INET6, text.c_str(), &v6.sin6_addr) == 1) {
-        v6.sin6_family = AF_INET6;
-        std::memcpy(&storage, &v6, sizeof v6);
-    } else {
-        ADD_FAILURE() << "not an address: " << text;
-    }
-    return storage;
-}
 
 // A host like the test network's: 192.0.2.1 and 2001:db8::1 on its link, loopback as usual.
 HostAddresses testHost() {
@@ -127,16 +111,6 @@ TEST(ArrivalRule, LoopbackInterfaceOrAnOwnIPv4SourceCountAsFromThisHost) {
     EXPECT_EQ(arrivalOf(socketAddress("2001:db8::1"), linkIndex, host), network);
     EXPECT_EQ(arrivalOf(socketAddress("192.0.2.7"), linkIndex, host), network);
     EXPECT_EQ(arrivalOf(socketAddress("192.0.2.7"), 0, host), network) << "interface unknown";
-}
-
-TEST(RetryDelay, FirstFailureAtOnceThenDoublingFromOneMillisecondUpToTheWaitSlice) {
-    std::vector<int> schedule;
-    for (unsigned failures = 0; failures <= 14; ++failures)
-        schedule.push_back(receiveRetryDelayMilliseconds(failures));
-    EXPECT_EQ(schedule,
-              (std::vector<int>{0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1000, 1000, 1000}));
-    EXPECT_EQ(receiveRetryDelayMilliseconds(33), 1000);
-    EXPECT_EQ(receiveRetryDelayMilliseconds(4'000'000'000u), 1000) << "no overflow";
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // reach into the device namespace. The rare faults are injected through the seam around the
 // real calls.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
-#include "reply.h"
 #include "search.h"
 #include "testnetwork.h"
 #include "testsocket.h"
@@ -19,7 +19,6 @@
 namespace netlocus::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAreArray;
 using Kind = EndpointEvent::Kind;
@@ -45,59 +44,18 @@ void expectReadableText(const std::string& message, const std::string& action) {
     EXPECT_NE(text.back(), '.') << text;
 }
 
-class SocketLayerTest : public ::testing::Test {
+class SocketLayerTest : public InsideTestNetwork {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(hostIPv4.empty()) << "this test needs a topology with a LAN";
     }
 
     const std::string hostIPv4 = environment("NETLOCUS_TEST_HOST_IPV4");
     const std::string hostIPv6 = environment("NETLOCUS_TEST_HOST_IPV6");
 };
-
-TEST_F(SocketLayerTest, AReplyBecomesAnEntryWithItsSender) {
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    const TestSocket device(hostIPv4, 40000);
-    device.sendTo(hostIPv4, discoveryPort, "Here I am\nSL 1.4");
-    ASSERT_TRUE(harness.waitForEvents(1));
-    const EndpointEvent& event = harness.events().front();
-    ASSERT_EQ(event.kind, Kind::Read);
-    EXPECT_EQ(event.thread, std::this_thread::get_id());
-    const std::u16string sender(hostIPv4.begin(), hostIPv4.end());
-    EXPECT_EQ(event.peerIP, sender);
-    EXPECT_EQ(event.peerPort, 40000);
-    EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-              (DeviceEntry{sender + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
-}
-
-// 8192 bytes is the largest datagram delivered; one larger is an error event, and the datagram
-// after it is delivered as usual.
-TEST_F(SocketLayerTest, DeliversUpTo8192BytesAndReportsALargerDatagramAsAnError) {
-    const std::size_t sizes[] = {0, 8192, 8193, 15};
-    EndpointHarness harness;
-    harness.endpoint().SetActive(true);
-    const TestSocket device(hostIPv4, 40001);
-    const std::vector<std::vector<std::uint8_t>> sent =
-        sendDatagramsOfSizes(device, hostIPv4, sizes);
-    ASSERT_TRUE(harness.waitForEvents(std::size(sizes)));
-    ASSERT_EQ(harness.events().size(), std::size(sizes));
-    for (std::size_t i = 0; i < std::size(sizes); ++i) {
-        SCOPED_TRACE(sizes[i]);
-        const EndpointEvent& event = harness.events()[i];
-        if (sizes[i] <= 8192) {
-            ASSERT_EQ(event.kind, Kind::Read);
-            EXPECT_EQ(event.data, sent[i]);
-        } else {
-            ASSERT_EQ(event.kind, Kind::Error);
-            EXPECT_EQ(event.exceptionClass, "netlocus::EIdSocketError");
-            // POSIX tells the datagram's size; Winsock only that it did not fit.
-            EXPECT_THAT(event.message, HasSubstr("buffer of 8192"));
-        }
-    }
-}
 
 TEST_F(SocketLayerTest, AHeldPortFailsTheOpenWithTheSystemsTextAndLeavesNothingBound) {
     struct Case {
@@ -167,43 +125,6 @@ TEST_F(SocketLayerTest, AnotherProgramCannotTakeTheOpenPortAway) {
     device.sendTo(hostIPv4, discoveryPort, "still here");
     ASSERT_TRUE(harness.waitForEvents(1));
     EXPECT_EQ(harness.events().front().kind, Kind::Read);
-}
-
-TEST_F(SocketLayerTest, ClosingWhileFloodedEndsWithEveryHandOverRunAndNothingAfter) {
-    auto harness = std::make_unique<EndpointHarness>();
-    harness->endpoint().SetActive(true);
-    std::atomic<bool> flooding = true;
-    const TestSocket device4(hostIPv4, 40002);
-    const TestSocket device6(hostIPv6, 40002);
-    std::thread flood([&] {
-        while (flooding.load()) {
-            try {
-                device4.sendTo(hostIPv4, discoveryPort, "Here I am\nKNX flood");
-                device6.sendTo(hostIPv6, discoveryPort, "Here I am\nSL flood");
-            } catch (const std::system_error&) {
-                // A full queue on the way; the flood goes on.
-            }
-        }
-    });
-    // Both receiving threads are busy handing over when the endpoint closes: every datagram
-    // passes the hand-over, kept or not.
-    const auto handedOver = [&] {
-        const TIdUDPServer::Deliveries& delivered = harness->endpoint().Delivered();
-        return delivered.reads + delivered.droppedSenders;
-    };
-    EXPECT_TRUE(harness->loop().runUntil([&] { return handedOver() >= 200; }));
-
-    harness->endpoint().SetActive(false);
-    EXPECT_FALSE(harness->endpoint().Active());
-    const std::size_t handled = harness->events().size();
-    // Nothing is left pending: no further event arrives, whatever the loop does.
-    harness->loop().runUntil([] { return false; }, 50ms);
-    EXPECT_EQ(harness->events().size(), handled);
-    EXPECT_NO_THROW(TestSocket::holding(AF_INET)) << "the port was not let go";
-
-    harness.reset();
-    flooding = false;
-    flood.join();
 }
 
 // The real socket layer with faults on request.
@@ -322,8 +243,7 @@ TEST_F(SocketLayerTest, AFailingOptionFailsTheOpenWithTheSystemsTextAndLeavesItC
 TEST_F(SocketLayerTest, EachProbeLeavesByEveryInterfaceThatCanBroadcast) {
     const std::string first = environment("NETLOCUS_TEST_HOST_INTERFACE");
     const std::string second = environment("NETLOCUS_TEST_HOST2_INTERFACE");
-    if (second.empty())
-        GTEST_SKIP() << "needs a topology with two host interfaces";
+    ASSERT_FALSE(second.empty()) << "registered for a topology with two host interfaces";
     std::vector<NetworkInterface> addresses;
     ASSERT_EQ(systemSocketApi().interfaceAddresses(addresses), 0);
     const auto indexOf = [&](const std::string& name) {
@@ -335,25 +255,17 @@ TEST_F(SocketLayerTest, EachProbeLeavesByEveryInterfaceThatCanBroadcast) {
     ASSERT_NE(indexOf(first), 0U);
     ASSERT_NE(indexOf(second), 0U);
 
-    EndpointHarness harness;
-    std::vector<std::pair<std::string, unsigned>> heard; // on the UI thread, as the check runs
-    harness.endpoint().AdmitDatagram = [&](const ReceivedDatagram& datagram,
-                                           const TIdSocketHandle&) {
-        heard.emplace_back(
-            std::string(datagram.buffer.begin(),
-                        datagram.buffer.begin() + static_cast<std::ptrdiff_t>(datagram.length)),
-            datagram.interfaceIndex);
-        return true;
-    };
+    ArrivalLog sockets;
+    EndpointHarness harness(sockets);
     ASSERT_TRUE(harness.search());
-    ASSERT_TRUE(harness.loop().runUntil([&] { return heard.size() >= 4; }));
-    const std::vector<std::pair<std::string, unsigned>> expected = {
+    ASSERT_TRUE(harness.loop().runUntil([&] { return sockets.arrivals().size() >= 4; }));
+    const std::vector<ArrivalLog::Arrival> expected = {
         {"Searching olts\n", indexOf(first)},
         {"Searching olts\n", indexOf(second)},
         {"Searching osls\n", indexOf(first)},
         {"Searching osls\n", indexOf(second)},
     };
-    EXPECT_THAT(heard, UnorderedElementsAreArray(expected));
+    EXPECT_THAT(sockets.arrivals(), UnorderedElementsAreArray(expected));
 }
 
 } // namespace

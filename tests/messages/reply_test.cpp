@@ -1,5 +1,6 @@
 #include "probes.h"
 #include "reply.h"
+#include "testvalues.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -27,9 +28,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using test::bytes;
 
 const ReplyResult Ignored = ReplyIgnored{};
 const ReplyResult NoLine = ReplyRejection{"the reply holds no line"};
@@ -57,7 +56,7 @@ void PrintTo(const ReplyCase& c, std::ostream* out) {
 class ReplyGrammar : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyGrammar, GivesTheEntryNothingOrTheRejectionItsBytesCallFor) {
-    EXPECT_EQ(handleReply(bytesOf(GetParam().datagram), sender), GetParam().outcome);
+    EXPECT_EQ(handleReply(bytes(GetParam().datagram), sender), GetParam().outcome);
 }
 
 const ReplyCase replyCases[] = {
@@ -120,29 +119,29 @@ INSTANTIATE_TEST_SUITE_P(Datagrams, ReplyGrammar, testing::ValuesIn(replyCases),
 TEST(ReplyHandling, IgnoresTheProgramsOwnProbes) {
     for (const std::u16string_view probe : searchProbes) {
         const std::string datagram(probe.begin(), probe.end());
-        EXPECT_EQ(handleReply(bytesOf(datagram), sender), Ignored);
+        EXPECT_EQ(handleReply(bytes(datagram), sender), Ignored);
     }
 }
 
 TEST(ReplyHandling, LabelBeginsWithTheSenderAddressAsGiven) {
     const std::string datagram = "Here I am\nSL 1";
-    EXPECT_EQ(handleReply(bytesOf(datagram), u"2001:DB8:0:0:0:0:0:2"),
+    EXPECT_EQ(handleReply(bytes(datagram), u"2001:DB8:0:0:0:0:0:2"),
               voice(u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1]"));
 }
 
 TEST(ReplyHandling, ReadsNothingBeyondTheDatagram) {
     // The buffer goes on past the datagram's end; none of that may reach the entry.
-    const std::string buffer = "Here I am\nSL 1.4 and more";
-    const auto datagram = bytesOf(buffer).first(std::string_view("Here I am\nSL 1").size());
+    const std::vector<std::uint8_t> buffer = bytes("Here I am\nSL 1.4 and more");
+    const auto datagram = std::span(buffer).first(std::string_view("Here I am\nSL 1").size());
     EXPECT_EQ(handleReply(datagram, sender), voice(u"192.0.2.15 [Orvel-Speakline 1]"));
-    EXPECT_EQ(handleReply(bytesOf(buffer).first(9), sender),
+    EXPECT_EQ(handleReply(std::span(buffer).first(9), sender),
               knx(u"192.0.2.15 [KNX Hubline Server]"));
 }
 
 TEST(ReplyHandling, HandlesTheLargestDatagram) {
     std::string datagram = "Here I am\nSL ";
     datagram.resize(8192, 'x');
-    const auto outcome = handleReply(bytesOf(datagram), sender);
+    const auto outcome = handleReply(bytes(datagram), sender);
     ASSERT_TRUE(std::holds_alternative<DeviceEntry>(outcome));
     EXPECT_EQ(std::get<DeviceEntry>(outcome).label,
               u"192.0.2.15 [Orvel-Speakline " + std::u16string(8192 - 13, u'x') + u"]");

@@ -1,5 +1,6 @@
 #include "scannotice.h"
 
+#include "joinedtext.h"
 #include "probes.h"
 
 #include <algorithm>
@@ -8,15 +9,8 @@ namespace netlocus::scan {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 std::string linkLocalAdvice(const std::vector<std::string>& links) {
-    return joined(links) +
+    return joinedWithCommas(links) +
            (links.size() == 1 ? " is plugged in but has" : " are plugged in but have") +
            " no IPv4 address; a factory-new device uses a link-local address "
            "(169.254.x.y): turn on link-local addressing for it (NetworkManager: "
@@ -49,7 +43,7 @@ std::string noNetworkText(const std::vector<std::string>& named,
                "address; " +
                (advised.empty() ? std::string("connect to a network and try again")
                                 : linkLocalAdvice(advised));
-    return "no network to search on " + joined(named) +
+    return "no network to search on " + joinedWithCommas(named) +
            (named.size() == 1 ? ": it is not" : ": none of them is") +
            " up with an IPv4 address; " +
            (advised.empty() ? std::string("bring it up or name another interface")

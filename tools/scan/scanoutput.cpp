@@ -1,5 +1,7 @@
 #include "scanoutput.h"
 
+#include "webaddress.h"
+
 #include <chrono>
 #include <cstdio>
 

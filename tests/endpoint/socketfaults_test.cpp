@@ -1,10 +1,12 @@
 // The rare socket-layer faults, injected through the seam around the real POSIX calls: everything
 // that is not injected runs for real between the harness's namespaces.
 #include "endpointharness.h"
+#include "networkguard.h"
 #include "probes.h"
 #include "testnetwork.h"
 #include "testsocket.h"
 #include "udpstate.h"
+#include "waits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +99,7 @@ public:
         if (batchOf == 0)
             return SocketApi::receiveBatch(socket, datagrams);
         std::size_t got = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + waitCeiling();
         while (got < batchOf && std::chrono::steady_clock::now() < end) {
             const int read = SocketApi::receiveBatch(socket, datagrams.subspan(got, batchOf - got));
             if (read > 0) {
@@ -141,18 +143,13 @@ public:
 
     // Waits, a bounded time, until `count` threads are inside wait().
     bool awaitThreadsWaiting(int count) const {
-        for (int i = 0; i < 500; ++i) {
-            {
-                const std::lock_guard lock(m_mutex);
-                int waiting = 0;
-                for (const auto& [socket, threads] : m_waiting)
-                    waiting += threads;
-                if (waiting == count)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return waitUntil([&] {
+            const std::lock_guard lock(m_mutex);
+            int waiting = 0;
+            for (const auto& [socket, threads] : m_waiting)
+                waiting += threads;
+            return waiting == count;
+        });
     }
 
     // The log, each socket named by its family ("v4" or "v6").
@@ -214,14 +211,8 @@ private:
     std::vector<std::string> m_log;
 };
 
-class EndpointFaultsTest : public ::testing::Test {
+class EndpointFaultsTest : public InsideTestLan {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-        ASSERT_FALSE(deviceNamespace().empty()) << "this test needs the harness's lan topology";
-    }
-
     // A reply from the device namespace to the host over `family`, and whether it was delivered.
     static bool replyArrives(EndpointHarness& harness, int family) {
         const std::size_t before = harness.readCount();
@@ -235,22 +226,69 @@ protected:
     FaultySocketApi sockets;
 };
 
-TEST_F(EndpointFaultsTest, OptionsAreSetBeforeBindingAndBroadcastIsSetAroundEachSend) {
+// Every option that a socket gets before its bind: address reuse off, and on the IPv6 socket
+// IPv6 alone.
+TEST_F(EndpointFaultsTest, EachSocketGetsItsOptionsBeforeItsBind) {
     {
         EndpointHarness harness(sockets);
-        ASSERT_TRUE(harness.search());
-        EXPECT_THAT(sockets.log(),
-                    ElementsAre(
-                        // opening
-                        "v4 SO_REUSEADDR=0", "v4 IP_PKTINFO=1", "v4 bind", "v6 SO_REUSEADDR=0",
-                        "v6 IPV6_V6ONLY=1", "v6 IPV6_RECVPKTINFO=1", "v6 bind", "v4 SO_BROADCAST=1",
-                        "v6 SO_BROADCAST=1",
-                        // two probes from the IPv4 socket, out of the one interface
-                        "v4 SO_BROADCAST=1", "v4 send on nlveth0", "v4 SO_BROADCAST=1",
-                        "v4 SO_BROADCAST=1", "v4 send on nlveth0", "v4 SO_BROADCAST=1"));
+        harness.endpoint().SetActive(true);
+    }
+    const std::vector<std::string> log = sockets.log();
+    for (const std::string socket : {"v4", "v6"}) {
+        SCOPED_TRACE(socket);
+        const auto bind = std::find(log.begin(), log.end(), socket + " bind");
+        ASSERT_NE(bind, log.end());
+        const auto before = [&](const std::string& option) {
+            return std::find(log.begin(), bind, socket + " " + option) != bind;
+        };
+        EXPECT_TRUE(before("SO_REUSEADDR=0"));
+        EXPECT_EQ(before("IPV6_V6ONLY=1"), socket == "v6");
+        EXPECT_TRUE(before(socket == "v4" ? "IP_PKTINFO=1" : "IPV6_RECVPKTINFO=1"))
+            << "the sender check needs each datagram's arrival interface";
+        EXPECT_FALSE(before("SO_BROADCAST=1")) << "broadcast permission comes once all are bound";
+        EXPECT_EQ(std::count(bind, log.end(), socket + " SO_BROADCAST=1"), 1);
     }
     EXPECT_TRUE(sockets.everySocketClosedOnce());
     EXPECT_FALSE(sockets.closedWhileWaitedOn);
+}
+
+// Broadcast permission is set just before the sends of each probe and back just after them, also
+// when a send fails; every send leaves the IPv4 socket.
+TEST_F(EndpointFaultsTest, BroadcastPermissionIsSetAroundEachProbesSends) {
+    EndpointHarness harness(sockets);
+    harness.endpoint().SetActive(true);
+    sockets.clearLog();
+    ASSERT_TRUE(harness.search());
+    sockets.sendErrors = {{"nlveth0", ENETDOWN}};
+    EXPECT_THROW(harness.search(), EIdSocketError);
+
+    const std::vector<std::string> log = sockets.log();
+    const auto isSend = [](const std::string& entry) {
+        return entry.starts_with("v4 send");
+    };
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), isSend), 3) << "two probes, then one failed";
+    std::size_t i = 0;
+    while (i < log.size()) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        ASSERT_EQ(log[i], "v4 SO_BROADCAST=1");
+        std::size_t sends = 0;
+        for (++i; i < log.size() && isSend(log[i]); ++i)
+            ++sends;
+        EXPECT_EQ(sends, 1u) << "the probe's sends, one interface";
+        ASSERT_LT(i, log.size());
+        EXPECT_EQ(log[i++], "v4 SO_BROADCAST=1");
+    }
+}
+
+// A failed IPv6 socket leaves no IPv4 socket behind: the port is free again.
+TEST_F(EndpointFaultsTest, TheIPv4SocketIsClosedWhenTheIPv6OneFails) {
+    sockets.faultOption = IPV6_V6ONLY;
+    EndpointHarness harness(sockets);
+    EXPECT_THROW(harness.endpoint().SetActive(true), EIdSocketError);
+    EXPECT_THAT(sockets.log(), ::testing::Contains("v4 bind")) << "the IPv4 socket came first";
+    EXPECT_FALSE(harness.endpoint().Active());
+    EXPECT_TRUE(sockets.everySocketClosedOnce());
+    EXPECT_TRUE(portIsFree(AF_INET, discoveryPort));
 }
 
 // One batch, closed before the UI thread has run any of it: every datagram already read is still
@@ -275,9 +313,7 @@ TEST_F(EndpointFaultsTest, ABatchReadBeforeTheCloseIsHandledWholeInArrivalOrder)
     first.sendTo("192.0.2.1", discoveryPort, std::vector<std::uint8_t>(8193, 'x'));
     second.sendTo("192.0.2.1", discoveryPort, "four");
     first.sendTo("192.0.2.1", discoveryPort, "five");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sockets.batchesRead == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return sockets.batchesRead > 0; }));
     ASSERT_EQ(sockets.batchesRead, 1);
     ASSERT_TRUE(harness.events().empty()) << "the batch ran before the UI loop was served";
 

@@ -1,0 +1,31 @@
+// Sending the probes on a host with loopback alone: no interface to name, so the probe goes by
+// the route, and the search fails.
+#include "endpointharness.h"
+#include "probes.h"
+#include "routesfixture.h"
+#include "socketexceptions.h"
+#include "udpstate.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace netlocus::test {
+namespace {
+
+TEST_F(RoutesTest, WithLoopbackAloneTheSearchFailsAndTheEndpointStaysOpen) {
+    EndpointHarness harness;
+    try {
+        harness.search();
+        FAIL() << "the search sent its probes with no interface to send them through";
+    } catch (const EIdCouldNotBindSocket&) {
+        FAIL() << "a send failure came out as a bind failure";
+    } catch (const EIdSocketError& error) {
+        EXPECT_EQ(error.LastError(), ENETUNREACH);
+        EXPECT_STREQ(error.what(), "cannot send to 255.255.255.255:2198: Network is unreachable");
+    }
+    EXPECT_TRUE(harness.endpoint().Active());
+    EXPECT_FALSE(portIsFree(AF_INET, discoveryPort));
+}
+
+} // namespace
+} // namespace netlocus::test

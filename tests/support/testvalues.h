@@ -1,0 +1,20 @@
+// Values that tests write as text: the bytes of a datagram and the socket address of a sender.
+#pragma once
+
+#include "socketplatform.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netlocus::test {
+
+// The bytes of `text`, one per character, NULs and high bytes included.
+std::vector<std::uint8_t> bytes(std::string_view text);
+
+// "192.0.2.15" or "2001:db8::2" with `port`, as the socket layer reports a sender. Throws
+// std::invalid_argument when `text` is no IP address.
+sockaddr_storage socketAddress(const std::string& text, std::uint16_t port = 0);
+
+} // namespace netlocus::test
