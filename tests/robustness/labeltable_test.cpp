@@ -4,6 +4,7 @@
 #include "bytes.h"
 #include "devicelink.h"
 #include "mainunit.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
 
 #include <QTest>
@@ -80,7 +81,7 @@ TEST(LabelTable, WindowListsTheTableLabels) {
     for (const ReplyCase& c : cases)
         device.sendReply(c.sender, c.datagram);
     const int count = static_cast<int>(expected.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() >= count; }, 30'000))
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() >= count; }))
         << window->ListBox1->Count() << " of " << count << " entries";
 
     QStringList listed;
