@@ -6,6 +6,7 @@
 #include "mainunit.h"
 #include "qtwaits.h"
 #include "testnetwork.h"
+#include "windowfixture.h"
 
 #include <QTest>
 #include <fstream>
@@ -84,9 +85,7 @@ TEST(LabelTable, WindowListsTheTableLabels) {
     ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() >= count; }))
         << window->ListBox1->Count() << " of " << count << " entries";
 
-    QStringList listed;
-    for (int i = 0; i < window->ListBox1->Count(); ++i)
-        listed << window->ListBox1->ItemByIndex(i)->Text();
+    const QStringList listed = test::labelsOf(*window->ListBox1);
     for (const bool ipv6 : {false, true}) {
         SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
         EXPECT_EQ(ofFamily(listed, ipv6), ofFamily(expected, ipv6));
