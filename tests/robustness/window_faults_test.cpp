@@ -245,6 +245,7 @@ constexpr long listWorstCaseBytes = 64L * 1024 * 1024 + 100'000L * 256;
 // and the resident memory stays under the list's worst case; Search empties the list and it
 // takes entries again.
 TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
+    DeviceLink device;
     const auto window = createForm<TOrvelLumoraNetlocus>();
     ASSERT_TRUE(window->xxterSearcher->Active());
     const auto counts = test::countWindowEvents(*window);
@@ -265,7 +266,10 @@ TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
     const std::uint64_t readsAtTheBound = counts->reads;
     ASSERT_TRUE(test::serveEventsUntil([&] { return counts->reads > readsAtTheBound + 1000; }));
     flood.kill();
-    ASSERT_TRUE(test::serveEventsUntil([] { return test::queuedBytes() == 0; }));
+    // A reply sent now queues behind all that the flood sent: once the window has read it, no
+    // flood reply is left on its way, in the socket or in a hand-over.
+    device.sendReply("192.0.2.4", "Here I am\nKNX after the flood");
+    ASSERT_TRUE(test::serveEventsUntil([&] { return counts->lastSender == u"192.0.2.4"; }));
 
     EXPECT_EQ(window->ListBox1->Count(), fitting);
     EXPECT_EQ(window->ListBox1->ItemByIndex(fitting - 1)->Text(), label);

@@ -11,11 +11,13 @@ std::shared_ptr<const WindowEventCounts> countWindowEvents(TOrvelLumoraNetlocus&
     auto counts = std::make_shared<WindowEventCounts>();
     TIdUDPServer& endpoint = *window.xxterSearcher;
     TListBox* list = window.ListBox1;
-    endpoint.OnUDPRead = [counts, list, read = std::move(endpoint.OnUDPRead)](auto&&... event) {
+    endpoint.OnUDPRead = [counts, list, read = std::move(endpoint.OnUDPRead)](
+                             auto* thread, auto datagram, auto& binding) {
         ++counts->reads;
+        counts->lastSender = binding.PeerIP;
         const int before = list->Count();
         // A rejected reply leaves by an exception, and adds no entry.
-        read(std::forward<decltype(event)>(event)...);
+        read(thread, datagram, binding);
         counts->entriesAppended += static_cast<std::uint64_t>(list->Count() - before);
     };
     endpoint.OnUDPException = [counts, fail = std::move(endpoint.OnUDPException)](

@@ -19,6 +19,7 @@ struct WindowEventCounts {
     std::uint64_t reads = 0;                     // read events: datagrams the handler got
     std::uint64_t entriesAppended = 0;           // entries the list took in them
     std::map<std::string, std::uint64_t> errors; // error events, by the failure's class
+    std::u16string lastSender;                   // of the last read event, as its entry has it
 };
 
 // Wraps `window`'s endpoint events from now on. The counts live as long as the last holder, so
