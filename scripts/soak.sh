@@ -3,8 +3,8 @@
 # under a steady flood of random datagrams of random sizes from several IPv4 and IPv6 senders
 # beside a steady stream of genuine replies, with Search pressed now and then. At the end it
 # checks that the program is alive and answering, that its resident memory after the warm-up
-# stayed within 5 % of its level at the warm-up and under the list's bound, that every datagram
-# the kernel delivered is accounted for (entries, rejections, drops), and that Exit ends it with
+# stayed within 5 % of its level at the warm-up and under the list's bound, that it read every
+# datagram the kernel did not drop (the kernel's own counters), and that Exit ends it with
 # status 0. Not part of the test suite: it runs for minutes.
 #   scripts/soak.sh [MINUTES] [BUILD_DIR]     (defaults: 10, build/test)
 # BUILD_DIR must hold app/netlocus and tools/netlocus-devsim. Needs root (network namespaces).

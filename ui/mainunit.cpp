@@ -10,7 +10,6 @@
 #include "search.h"
 #include "socketapi.h"
 #include "stylebook.h"
-#include "teststats.h"
 #include "tlang.h"
 #include "udpserver.h"
 #include "webaddress.h"
@@ -77,9 +76,6 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 }
 
 TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
-    xxterSearcher->SetActive(false);
-    // The counts are final once the endpoint is closed.
-    teststats::reportIfRequested(xxterSearcher->Delivered(), ListBox1->AddedCount());
     xxterSearcher.reset();
 }
 

@@ -14,7 +14,7 @@ import screen  # noqa: E402
 import support  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6, Devices, send  # noqa: E402
-from flood_test import SENT, STAT, queued_bytes, resident_bytes, udp_drops  # noqa: E402
+from flood_test import SENT, queued_bytes, resident_bytes, udp_delivered, udp_drops  # noqa: E402
 from program import Netlocus  # noqa: E402
 from testkit import refuse_outside_test_network, wait_until  # noqa: E402
 
@@ -47,9 +47,10 @@ def main(minutes):
     failures = []
     with Desktop() as desktop:
         drops_before = udp_drops()
+        delivered_before = udp_delivered()
         listener = Devices(desktop, "probe-listener", "--answer", "probes",
                            "--reply-to", "192.0.2.2:9", "--bind", "192.0.2.2")
-        program = Netlocus(desktop, {"NETLOCUS_TEST_STATS": "1"})
+        program = Netlocus(desktop)
         program.window()
         at_rest = resident_bytes(program.pid)
         search = button(program, "Search . . .")
@@ -112,20 +113,14 @@ def main(minutes):
         status = program.wait_exit(support.CLOSE_BOUND * 5)
         exit_seconds = time.monotonic() - started_exit
         dropped = udp_drops() - drops_before
-        stats = {}
-        for match in STAT.finditer(program.log()):
-            stats[match.group(1)] = int(match.group(3))
+        read = udp_delivered() - delivered_before
 
     if status != 0:
         failures.append(f"Exit ended the program with status {status}")
-    too_large = stats.get("error events netlocus::EIdSocketError", 0)
-    delivered = sent + probes - dropped
-    handled = stats.get("read events", 0) + too_large + stats.get("senders dropped", 0)
-    if delivered != handled:
-        failures.append(f"the kernel delivered {delivered} datagrams, the program accounted for "
-                        f"{handled}")
-    if stats.get("entries appended", 0) > stats.get("read events", 0):
-        failures.append("more entries appended than replies read")
+    # Counted from outside: every datagram that the kernel did not drop, the program read.
+    if read != sent + probes - dropped:
+        failures.append(f"{sent + probes} datagrams sent, the kernel dropped {dropped}, the "
+                        f"program read {read}")
     if not samples:
         failures.append("no memory sample after the warm-up")
     else:
@@ -139,9 +134,7 @@ def main(minutes):
     print(f"soak of {minutes:g} min: sent {sent} datagrams ({len(FLOODERS)} random flooders at "
           f"{FLOOD_RATE}/s, {len(GENUINE)} devices at {GENUINE_RATE}/s), {searches} searches, "
           f"{probes} probes")
-    print(f"kernel dropped {dropped}; read events {stats.get('read events')}, entries appended "
-          f"{stats.get('entries appended')}; too large {too_large}; senders dropped "
-          f"{stats.get('senders dropped')}")
+    print(f"kernel dropped {dropped}; the program read {read}")
     if samples:
         print(f"resident memory: at rest {at_rest / mib:.1f} MiB, at warm-up "
               f"{warm_level / mib:.1f} MiB, after it {min(samples) / mib:.1f}-"

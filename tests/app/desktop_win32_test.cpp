@@ -5,6 +5,9 @@
 // program's window as the system would. (Wine reports any other process's window as
 // per-monitor DPI-aware, so the window's DPI unawareness cannot be checked from here.) In the "lan"
 // test network the window comes up; in "loopback" the first search cannot send, so the start fails.
+// That the window, endpoint and all, is torn down before the process ends only the window can
+// tell: those cases run netlocus-counted, the same main block and window, which writes its
+// window's counts on standard error as the window goes.
 #include "testnetwork.h"
 #include "waits.h"
 
@@ -24,18 +27,21 @@ bool inTopology(const char* name) {
     return topology && std::string(topology) == name;
 }
 
-// The program's path as Windows sees the Linux build tree: drive Z: is the root.
-std::wstring programPath() {
+// A program's path as Windows sees the Linux build tree: drive Z: is the root.
+std::wstring windowsPath(const std::string& linuxPath) {
     std::wstring path = L"Z:";
-    for (const char c : std::string(NETLOCUS_PROGRAM))
+    for (const char c : linuxPath)
         path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
     return path;
 }
 
-// netlocus.exe, started with its standard error in a pipe. Ended at the latest with the test.
+// The window's counts, which netlocus-counted writes once its window is destroyed.
+constexpr const char* countsWritten = "netlocus: read events ";
+
+// A program, started with its standard error in a pipe. Ended at the latest with the test.
 class Program {
 public:
-    Program() {
+    explicit Program(const char* linuxPath) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write = nullptr;
         if (!::CreatePipe(&m_errors, &write, &inherit, 0))
@@ -47,13 +53,13 @@ public:
         startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = write;
-        std::wstring path = programPath();
+        std::wstring path = windowsPath(linuxPath);
         std::wstring commandLine = L"\"" + path + L"\"";
         const BOOL started = ::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr,
                                               TRUE, 0, nullptr, nullptr, &startup, &m_process);
         ::CloseHandle(write);
         if (!started)
-            throw std::runtime_error("cannot start netlocus.exe: error " +
+            throw std::runtime_error(std::string("cannot start ") + linuxPath + ": error " +
                                      std::to_string(::GetLastError()));
     }
     ~Program() {
@@ -135,8 +141,6 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(insideTestNetwork(why)) << why;
-        // The program writes its endpoint's counts as its window goes: proof of the teardown.
-        ::SetEnvironmentVariableW(L"NETLOCUS_TEST_STATS", L"1");
     }
 };
 
@@ -146,13 +150,13 @@ protected:
 TEST_F(DesktopTest, TheSessionsEndEndsTheProgramFromWithinItsNoticeAfterTheTeardown) {
     if (!inTopology("lan") && !inTopology("loopback"))
         GTEST_SKIP() << "the window comes up in the lan and the loopback network";
-    Program program;
+    Program program(NETLOCUS_COUNTED_PROGRAM);
     const HWND window = program.waitForWindow(L"Netlocus");
     ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
     EXPECT_EQ(sendSessionMessage(window, WM_ENDSESSION, TRUE, ENDSESSION_CRITICAL), std::nullopt)
         << "the notice was answered";
     EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0));
-    EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
+    EXPECT_NE(program.errorOutput().find(countsWritten), std::string::npos)
         << "the window, with its endpoint, is destroyed before the process ends";
 }
 
@@ -161,14 +165,13 @@ TEST_F(DesktopTest, ALogOffIsAgreedToAndEndsTheProgramWithStatus0WhetherItGoesAh
     if (!inTopology("lan"))
         GTEST_SKIP() << "the window comes up in the lan network";
     for (const bool goesAhead : {true, false}) {
-        Program program;
+        Program program(NETLOCUS_COUNTED_PROGRAM);
         const HWND window = program.waitForWindow(L"Netlocus");
         ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
         EXPECT_EQ(sendSessionMessage(window, WM_QUERYENDSESSION, 0), std::optional<LRESULT>(TRUE));
         sendSessionMessage(window, WM_ENDSESSION, goesAhead ? TRUE : FALSE);
         EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0)) << goesAhead;
-        EXPECT_NE(program.errorOutput().find("netlocus: read events "), std::string::npos)
-            << goesAhead;
+        EXPECT_NE(program.errorOutput().find(countsWritten), std::string::npos) << goesAhead;
     }
 }
 
@@ -182,7 +185,7 @@ std::wstring boxText(HWND box) {
 TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenTheSessionEnds) {
     if (!inTopology("refused"))
         GTEST_SKIP() << "the start fails where the packet filter refuses the probes";
-    Program program;
+    Program program(NETLOCUS_PROGRAM);
     const HWND box = program.waitForWindow(L"Application Error");
     ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);
     EXPECT_EQ(boxText(box).rfind(L"EIdSocketError: ", 0), 0u);

@@ -3,16 +3,18 @@
 again and again; between the floods, devices answer calmly. Then Exit.
 
 The counts must reconcile. Every datagram that reached the host's port 2198 was either dropped
-by the kernel (the namespace's Udp and Udp6 RcvbufErrors and MemErrors), dropped for a sender
-that cannot be a device, handed to the reply handler (a read event) or refused for its size (an
-error event of the socket layer): nothing is lost in between. The calm answers, and only those,
-became entries. The program counts its
-side through its test hook (NETLOCUS_TEST_STATS) and writes it at exit. Exit ends it with status
-0, which under AddressSanitizer also means LeakSanitizer found no leak, and its resident memory
-stays bounded after the first round. SIGTERM in the middle of a flood ends it the same way.
+by the kernel (the namespace's Udp and Udp6 RcvbufErrors and MemErrors), handed to the reply
+handler (a read event) or refused for its size (an error event of the socket layer): nothing is
+lost in between, and no flooding sender (all of them device addresses) is dropped. The calm
+answers, and only those, became entries, as the list shows them over AT-SPI after each round.
+The window's events are counted inside, which only netlocus-counted does: the program's main
+block and window with those counts written at the window's end (tests/support/countednetlocus.cpp);
+the program itself counts nothing. Exit ends it with status 0, which under AddressSanitizer also
+means LeakSanitizer found no leak, and its resident memory stays bounded after the first round.
+SIGTERM in the middle of a flood ends the program itself the same way.
 
-Run inside tests/netns/netns-run.sh (topology lan), with the program and the simulator named by
-NETLOCUS_E2E_PROGRAM and NETLOCUS_E2E_DEVSIM.
+Run inside tests/netns/netns-run.sh (topology lan), with the program, netlocus-counted and the
+simulator named by NETLOCUS_E2E_PROGRAM, NETLOCUS_E2E_COUNTED_PROGRAM and NETLOCUS_E2E_DEVSIM.
 """
 
 import os
@@ -56,22 +58,44 @@ SEARCHES_PER_FLOOD = 5
 MEMORY_SLACK = 1.1
 MEMORY_SLACK_BYTES = 8 << 20
 
+COUNTED_PROGRAM = os.environ.get("NETLOCUS_E2E_COUNTED_PROGRAM", "netlocus-counted")
+
 SENT = re.compile(r"^sent (\d+) datagrams", re.MULTILINE)
-STAT = re.compile(r"^netlocus: (read events|entries appended|senders dropped|"
-                  r"error events (\S+)) (\d+)$", re.MULTILINE)
+STAT = re.compile(r"^netlocus: (read events|entries appended|error events (\S+)) (\d+)$",
+                  re.MULTILINE)
+
+
+class CountedNetlocus(Netlocus):
+    """netlocus-counted, driven like the program; its log ends with the window's counts."""
+
+    def __init__(self, session, environment=None):
+        self.session = session
+        self.process = session.start([COUNTED_PROGRAM], environment, name="netlocus-counted")
+        self.pid = self.process.pid
+
+
+def udp_counters():
+    """This namespace's UDP counters, both families: Udp's by name, Udp6's by their own."""
+    with open("/proc/net/snmp") as snmp:
+        lines = [line.split() for line in snmp if line.startswith("Udp:")]
+    counters = dict(zip(lines[0][1:], map(int, lines[1][1:])))
+    with open("/proc/net/snmp6") as snmp6:
+        counters.update((name, int(value)) for name, value in (line.split() for line in snmp6))
+    return counters
+
+
+def udp_delivered():
+    """The datagrams that this namespace's UDP sockets have handed to their readers so far, both
+    families: the kernel counts one as it is read."""
+    counters = udp_counters()
+    return counters["InDatagrams"] + counters["Udp6InDatagrams"]
 
 
 def udp_drops():
     """The datagrams this namespace's kernel dropped at a UDP socket so far, both families."""
-    drops = 0
-    with open("/proc/net/snmp") as snmp:
-        lines = [line.split() for line in snmp if line.startswith("Udp:")]
-    counters = dict(zip(lines[0][1:], map(int, lines[1][1:])))
-    drops += counters["RcvbufErrors"] + counters["MemErrors"]
-    with open("/proc/net/snmp6") as snmp6:
-        counters = {name: int(value) for name, value in (line.split() for line in snmp6)}
-    drops += counters["Udp6RcvbufErrors"] + counters["Udp6MemErrors"]
-    return drops
+    counters = udp_counters()
+    return (counters["RcvbufErrors"] + counters["MemErrors"] + counters["Udp6RcvbufErrors"]
+            + counters["Udp6MemErrors"])
 
 
 def queued_bytes():
@@ -96,12 +120,12 @@ def resident_bytes(pid):
 
 
 class Flood(support.DesktopTestCase):
-    def start_program(self):
-        environment = {"NETLOCUS_TEST_STATS": "1"}
+    def start_program(self, kind=Netlocus):
+        environment = {}
         if "ASAN_OPTIONS" in os.environ:
             # A small quarantine, so that resident memory settles within the first round.
             environment["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":quarantine_size_mb=16"
-        program = Netlocus(self.desktop, environment)
+        program = kind(self.desktop, environment)
         self.addCleanup(program.end)
         program.window()
         return program
@@ -136,7 +160,7 @@ class Flood(support.DesktopTestCase):
         drops_before = udp_drops()
         listener = Devices(self.desktop, "probe-listener", "--answer", "probes",
                            "--reply-to", "192.0.2.2:9", "--bind", "192.0.2.2")
-        program = self.start_program()
+        program = self.start_program(CountedNetlocus)
         search = self.button(program, "Search . . .")
         flooded = calm = 0
         baseline = None
@@ -188,8 +212,7 @@ class Flood(support.DesktopTestCase):
               f"{stats['read events']}, too large {too_large}; entries "
               f"{stats['entries appended']}", file=sys.stderr)
         # The program's probes come back to its own IPv4 socket, one for each probe.
-        self.assertEqual(flooded + calm + probes,
-                         dropped + stats["read events"] + too_large + stats["senders dropped"],
+        self.assertEqual(flooded + calm + probes, dropped + stats["read events"] + too_large,
                          f"datagrams lost between the kernel and the reply handler: {stats}")
         self.assertGreater(too_large, 0, "no datagram was too large: the flood did not vary")
         self.assertEqual(stats["entries appended"], calm, stats)

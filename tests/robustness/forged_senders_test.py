@@ -2,15 +2,15 @@
 network carry replies whose sender cannot be a device, among them those the kernel delivers
 (0.0.0.0 and other 0.x senders to 255.255.255.255; ::, ::ffff:127.0.0.1, ::7f00:1 and the host's
 own IPv6 address). None of them may become an entry, whose web address would lead the browser to
-the user's own machine; the program drops them before its reply handler (no read event, no error
-event) and counts them in its test hook. Genuine device senders, forged the same way, still become
-entries: the frames themselves are sound.
+the user's own machine. Genuine device senders, forged the same way, still become entries: the
+frames themselves are sound. Counted from outside: the kernel's UDP counters show that the
+program read every one of the forged datagrams, and the list over AT-SPI holds the genuine ones
+alone.
 
 Run inside tests/netns/netns-run.sh (topology lan), with the program named by
 NETLOCUS_E2E_PROGRAM."""
 
 import os
-import re
 import subprocess
 import sys
 
@@ -18,7 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 import support  # noqa: E402
+from desktop import WAIT_CEILING, wait_until  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6  # noqa: E402
+from flood_test import queued_bytes, udp_delivered  # noqa: E402
 from program import Netlocus  # noqa: E402
 
 FORGED = [
@@ -33,8 +35,6 @@ FORGED = [
 GENUINE = [("192.0.2.5", HOST_IPV4, "192.0.2.5 [KNX Hubline Server forged]"),
            ("2001:db8::5", HOST_IPV6, "2001:DB8:0:0:0:0:0:5 [KNX Hubline Server forged]")]
 
-STAT = re.compile(r"^netlocus: (read events|entries appended|error events \S+|senders dropped) "
-                  r"(\d+)$", re.MULTILINE)
 
 
 def forge(pairs):
@@ -48,21 +48,23 @@ def forge(pairs):
 
 class ForgedSenders(support.DesktopTestCase):
     def test_senders_that_cannot_be_a_device_leave_no_trace(self):
-        program = Netlocus(self.desktop, {"NETLOCUS_TEST_STATS": "1"})
+        program = Netlocus(self.desktop)
         self.addCleanup(program.end)
         program.window()
+        # The first search's probes come back to the program; once read, only the frames follow.
+        wait_until(lambda: queued_bytes() == 0, WAIT_CEILING, "the program to read its probes")
+        delivered_before = udp_delivered()
 
         forge(FORGED + [(source, destination) for source, destination, _ in GENUINE])
-        labels = program.wait_for_labels([label for *_, label in GENUINE])
-        self.assertEqual(len(labels), len(GENUINE), labels)
+        expected = [label for *_, label in GENUINE]
+        program.wait_for_labels(expected)
+        wait_until(lambda: queued_bytes() == 0, WAIT_CEILING, "the program to read every frame")
+        self.assertEqual(udp_delivered() - delivered_before, len(FORGED) + len(GENUINE),
+                         "the kernel did not hand the program every forged datagram")
+        self.assertEqual(sorted(program.labels()), sorted(expected))
 
         program.click("push button", "Exit")
         self.assertEqual(program.wait_exit(support.CLOSE_BOUND * 5), 0, program.log())
-        stats = {name: int(count) for name, count in STAT.findall(program.log())}
-        self.assertEqual(stats.get("senders dropped"), len(FORGED), program.log())
-        self.assertEqual(stats.get("entries appended"), len(GENUINE), program.log())
-        errors = {name: count for name, count in stats.items() if name.startswith("error events")}
-        self.assertEqual(errors, {}, "a forged sender reached the error event")
 
 
 if __name__ == "__main__":

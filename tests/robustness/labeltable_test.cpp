@@ -4,7 +4,9 @@
 #include "bytes.h"
 #include "devicelink.h"
 #include "mainunit.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
+#include "windowfixture.h"
 
 #include <QTest>
 #include <fstream>
@@ -80,12 +82,10 @@ TEST(LabelTable, WindowListsTheTableLabels) {
     for (const ReplyCase& c : cases)
         device.sendReply(c.sender, c.datagram);
     const int count = static_cast<int>(expected.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() >= count; }, 30'000))
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() >= count; }))
         << window->ListBox1->Count() << " of " << count << " entries";
 
-    QStringList listed;
-    for (int i = 0; i < window->ListBox1->Count(); ++i)
-        listed << window->ListBox1->ItemByIndex(i)->Text();
+    const QStringList listed = test::labelsOf(*window->ListBox1);
     for (const bool ipv6 : {false, true}) {
         SCOPED_TRACE(ipv6 ? "IPv6" : "IPv4");
         EXPECT_EQ(ofFamily(listed, ipv6), ofFamily(expected, ipv6));

@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "listboxitemlook.h"
 #include "mainunit.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
 #include "waits.h"
 
@@ -54,8 +55,7 @@ TEST(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
     for (const UntrustedDetail& detail : untrustedDetails)
         device.sendReply("192.0.2.3", "Here I am\nKNX " + detail.bytes);
     const int count = static_cast<int>(untrustedDetails.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->ListBox1->Count() == count; },
-                                static_cast<int>(test::waitCeiling().count())));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() == count; }));
     const auto label = [](int index) {
         return labelFor(untrustedDetails[static_cast<std::size_t>(index)]);
     };

@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 namespace netlocus {
 namespace {
@@ -31,9 +33,13 @@ template <typename T> ButtonLookState with(T ButtonLookState::*field, T value) {
 
 class Looks : public testing::Test {
 protected:
+    // The theme's look of this name and kind. A missing one fails the test that asks for it,
+    // by name (GoogleTest reports the exception), and no other.
     template <typename L> const L& look(const char* name) {
         const auto* found = dynamic_cast<const L*>(m_book.find(name));
-        EXPECT_NE(found, nullptr) << name;
+        if (!found)
+            throw std::runtime_error(std::string("the theme holds no look \"") + name +
+                                     "\" of the kind asked for");
         return *found;
     }
 

@@ -2,20 +2,14 @@
 // focus or is pressed, when the window is deactivated, as entries fade in and are selected or
 // highlighted, and when the list needs its scroll bar. The runs are stepped with a hand-set clock.
 // The window broadcasts when it is created, so this runs inside the private test network.
-#define QTEST_QPA_MOUSE_HANDLING
 #include "buttonlook.h"
-#include "controls/tbutton.h"
-#include "controls/tlistbox.h"
-#include "mainunit.h"
 #include "pixels.h"
-#include "testnetwork.h"
-#include "udpserver.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace netlocus {
 namespace {
@@ -30,40 +24,25 @@ RunTime manualNow = RunTime{} + 1h;
 constexpr int kListTop = 33;
 constexpr QRect kSearchCaption{5, 2, 240, 29};
 
-class WindowLook : public testing::Test {
+class WindowLook : public test::WindowFixture {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(test::insideTestNetwork(why)) << why;
         RunClock::setSourceForTesting([] { return manualNow; });
-        window = createForm<TOrvelLumoraNetlocus>();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        list = window->ListBox1;
     }
 
     void TearDown() override {
-        window.reset();
+        WindowFixture::TearDown();
         RunClock::setSourceForTesting(nullptr);
     }
 
     static void advance(std::chrono::milliseconds step) { manualNow += step; }
 
     QImage grab() const { return window->grab().toImage(); }
-
-    // Hands the window KNX server replies, as the endpoint does.
-    void addEntries(int count) {
-        for (int i = 0; i < count; ++i) {
-            TIdSocketHandle binding;
-            binding.PeerIP = QStringLiteral("192.0.2.%1").arg(10 + list->Count()).toStdU16String();
-            const QByteArray datagram("Here I am\nKNX 2.1");
-            window->xxterSearcherUDPRead(nullptr,
-                                         {reinterpret_cast<const std::uint8_t*>(datagram.data()),
-                                          static_cast<std::size_t>(datagram.size())},
-                                         binding);
-        }
-    }
 
     // An entry's row in window coordinates.
     QRect row(int index) const { return list->rowRect(index).translated(0, kListTop); }
@@ -77,9 +56,6 @@ protected:
         EXPECT_TRUE(test::closeTo(actual, expected, tolerance))
             << what << ": " << hex(actual) << ", expected about " << hex(expected);
     }
-
-    std::unique_ptr<TOrvelLumoraNetlocus> window;
-    TListBox* list = nullptr;
 };
 
 TEST_F(WindowLook, OpensFlatBlueWithWhiteCaptionsAndAnEmptyFramedList) {

@@ -77,7 +77,6 @@ TEST_F(ListBoxTest, ScrollBarShowsOnlyWhileTheRowsDoNotFitAndNarrowsThem) {
     list.Clear();
     EXPECT_TRUE(list.verticalScrollBar()->isHidden());
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(list.AddedCount(), 12u) << "clearing keeps the count of entries taken";
 }
 
 TEST_F(ListBoxTest, ScrolledRowsAreFoundWhereTheyShow) {
@@ -163,7 +162,7 @@ TEST_F(ListBoxTest, ALeftPressSelectsTheEntryAndFocusesTheList) {
 TEST_F(ListBoxTest, TextSettingsShowGroupByGroupAndAnUpdateAppliesOnceAtItsEnd) {
     add(1);
     TListBoxItem& item = *list.ItemByIndex(0);
-    const QColor look = list.itemLookFontColor();
+    const QColor look = QColor::fromRgba(0xFF828282); // the entry look's grey at rest
     const QColor own = QColor::fromRgba(0xFF00008B);
     EXPECT_EQ(item.StyledSettings(), allStyledSettings);
     EXPECT_EQ(item.ShownColor(), look);

@@ -6,7 +6,9 @@
 #include "devsimprocess.h"
 #include "mainunit.h"
 #include "qtprinters.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
+#include "windowfixture.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,10 +40,9 @@ std::vector<Network> networksOf(const std::string& name) {
     return networks;
 }
 
-QStringList labelsOf(TListBox& list) {
-    QStringList labels;
-    for (int i = 0; i < list.Count(); ++i)
-        labels << list.ItemByIndex(i)->Text();
+// The networks' replies race, so the labels are compared in sorted order.
+QStringList sortedLabelsOf(const TListBox& list) {
+    QStringList labels = labelsOf(list);
     labels.sort();
     return labels;
 }
@@ -97,13 +98,13 @@ TEST_F(NetworksWindowTest, DevicesOnEveryNetworkAreListedAtStartAndAfterSearch) 
     auto window = createForm<TOrvelLumoraNetlocus>();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     TListBox& list = *window->ListBox1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labelsOf(list) == expected; }, 10000))
-        << labelsOf(list).join(u", ").toStdString();
+    EXPECT_TRUE(serveEventsUntil([&] { return sortedLabelsOf(list) == expected; }))
+        << sortedLabelsOf(list).join(u", ").toStdString();
     expectProbesHeard(1);
 
     QTest::mouseClick(window->Button1, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labelsOf(list) == expected; }, 10000))
-        << labelsOf(list).join(u", ").toStdString();
+    EXPECT_TRUE(serveEventsUntil([&] { return sortedLabelsOf(list) == expected; }))
+        << sortedLabelsOf(list).join(u", ").toStdString();
     expectProbesHeard(2);
 }
 

@@ -3,6 +3,7 @@
 // advice, draws it in the entries' grey and gives it to screen readers; the first entry or
 // Search takes it away.
 #include "listboxitemlook.h"
+#include "qtwaits.h"
 #include "searchnotice.h"
 #include "windowfixture.h"
 
@@ -25,7 +26,7 @@ int pixelsOf(const QImage& image, QRgb colour) {
 TEST_F(NoticeTest, TheCableIsNamedAfterTheAnswerWaitUntilAnEntryOrSearch) {
     window->SetLang(QStringLiteral("en"));
     const QImage blank = list->grab().toImage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Notice().isEmpty(); }, 60'000));
+    ASSERT_TRUE(serveEventsUntil([&] { return !list->Notice().isEmpty(); }));
     const QString notice = list->Notice();
     EXPECT_TRUE(notice.startsWith(QStringLiteral("No device answered. Plugged in without an IPv4 "
                                                  "address: nlveth1. A factory-new device")))
@@ -45,7 +46,7 @@ TEST_F(NoticeTest, TheCableIsNamedAfterTheAnswerWaitUntilAnEntryOrSearch) {
     if (std::chrono::steady_clock::now() - pressed < answerWait) {
         EXPECT_EQ(list->Notice(), QString()) << "the devices have not had their time yet";
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Notice() == notice; }, 60'000));
+    ASSERT_TRUE(serveEventsUntil([&] { return list->Notice() == notice; }));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The program itself, started as a desktop starts it: it ignores its arguments, has sent both
-// probes before it serves any event, lists the replies, and ends with status 0 on SIGTERM,
-// writing the test counter of appended entries when NETLOCUS_TEST_STATS asks for it.
+// probes before it serves any event, takes in the replies, and ends with status 0 on SIGTERM.
+// netlocus-counted, the same main block and window with the window's events counted, shows that
+// the replies became entries and that the window was torn down before the process ended.
 #include "qtprinters.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
 #include "testsocket.h"
 #include "udpstate.h"
@@ -20,17 +22,22 @@ bool allHandedOver(long received) {
     return udpCounter("InDatagrams") >= received && queuedBytes() == 0;
 }
 
-TEST(ProgramTest, SearchesAtOnceListsRepliesAndEndsWithStatusZeroOnSigterm) {
+struct Program {
+    const char* name;
+    const char* path;
+    bool counted; // writes the window's counts as the window goes
+};
+
+class ProgramTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(ProgramTest, SearchesAtOnceListsRepliesAndEndsWithStatusZeroOnSigterm) {
     std::string why;
     ASSERT_TRUE(insideTestNetwork(why)) << why;
     const TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0");
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NETLOCUS_TEST_STATS"), QStringLiteral("1"));
-    program.setProcessEnvironment(environment);
     // Handed to Qt, these would make it fail to start.
-    program.start(QStringLiteral(NETLOCUS_PROGRAM),
+    program.start(QString::fromUtf8(GetParam().path),
                   {QStringLiteral("-platform"), QStringLiteral("none-such"),
                    QStringLiteral("--no-such-option")});
     ASSERT_TRUE(program.waitForStarted(static_cast<int>(waitCeiling().count())));
@@ -44,15 +51,23 @@ TEST(ProgramTest, SearchesAtOnceListsRepliesAndEndsWithStatusZeroOnSigterm) {
     const long before = udpCounter("InDatagrams");
     for (const char* reply : {"Here I am\nKNX 2.1", "Here I am\nSL 1.4", "Nobody here"})
         device.sendTo("192.0.2.1", discoveryPort, reply);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return allHandedOver(before + 3); },
-                                static_cast<int>(waitCeiling().count())));
+    EXPECT_TRUE(serveEventsUntil([&] { return allHandedOver(before + 3); }));
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(static_cast<int>(waitCeiling().count())));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("netlocus: entries appended 2\n"));
+    if (GetParam().counted) {
+        EXPECT_TRUE(program.readAllStandardError().contains("netlocus: entries appended 2\n"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest,
+                         ::testing::Values(Program{"netlocus", NETLOCUS_PROGRAM, false},
+                                           Program{"counted", NETLOCUS_COUNTED_PROGRAM, true}),
+                         [](const ::testing::TestParamInfo<Program>& program) {
+                             return std::string(program.param.name);
+                         });
 
 } // namespace
 } // namespace netlocus::test

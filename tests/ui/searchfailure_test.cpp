@@ -2,11 +2,10 @@
 // dialog shows the error, the list stays empty, and the window stays usable. Losing the network
 // is no such failure: the list says so instead. (A test program of its own: it changes the test
 // network's packet filter and takes its link down and up again.)
-#include "modaldismisser.h"
+#include "devicelink.h"
+#include "dialogdismisser.h"
 #include "probefilter.h"
 #include "windowfixture.h"
-
-#include <cstdlib>
 
 namespace netlocus::test {
 namespace {
@@ -16,7 +15,7 @@ using SearchFailureTest = WindowFixture;
 TEST_F(SearchFailureTest, TheErrorIsShownTheListStaysEmptyAndSearchWorksAgain) {
     addEntries(3);
     moveTo(rowCentre(1));
-    ModalDismisser user;
+    DialogDismisser user;
     ProbeFilter filter;
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     ASSERT_EQ(user.boxes.size(), 1u);
@@ -38,8 +37,8 @@ TEST_F(SearchFailureTest, TheErrorIsShownTheListStaysEmptyAndSearchWorksAgain) {
 TEST_F(SearchFailureTest, ANetworkLostIsNoErrorTheListSaysSoUntilSearchFindsItAgain) {
     addEntries(2);
     window->SetLang(QStringLiteral("en"));
-    ModalDismisser user;
-    ASSERT_EQ(std::system("ip link set nlveth0 down"), 0);
+    DialogDismisser user;
+    HostLinkDown linkDown;
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(user.boxes.size(), 0u);
     EXPECT_EQ(list->Count(), 0);
@@ -50,9 +49,7 @@ TEST_F(SearchFailureTest, ANetworkLostIsNoErrorTheListSaysSoUntilSearchFindsItAg
     EXPECT_EQ(list->Notice(), QStringLiteral("Kein Netzwerk zum Durchsuchen: Keine Verbindung hat "
                                              "eine IPv4-Adresse."));
 
-    ASSERT_EQ(std::system("ip link set nlveth0 up && "
-                          "ip route replace default via 192.0.2.2 dev nlveth0"),
-              0);
+    linkDown.restore();
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(user.boxes.size(), 0u);
     EXPECT_EQ(list->Notice(), QString()) << "the probes went out; the devices have time to answer";

@@ -3,10 +3,11 @@
 // the desktop session's termination signals.
 #include "applicationerror.h"
 #include "desktopsession.h"
+#include "dialogdismisser.h"
 #include "guard.h"
 #include "mainunit.h"
-#include "modaldismisser.h"
 #include "qtprinters.h"
+#include "qtwaits.h"
 #include "startupshow.h"
 #include "tapplication.h"
 #include "testnetwork.h"
@@ -53,10 +54,10 @@ TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeav
 }
 
 TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
-    ModalDismisser user;
+    DialogDismisser user;
     showApplicationError(std::make_exception_ptr(EIdSocketError(ENETUNREACH)));
     ASSERT_EQ(user.boxes.size(), 1u);
-    const ModalDismisser::Box& box = user.boxes[0];
+    const DialogDismisser::Box& box = user.boxes[0];
     EXPECT_EQ(box.title, QStringLiteral("Application Error"));
     EXPECT_EQ(box.text, QStringLiteral("EIdSocketError: Network is unreachable"));
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
@@ -64,7 +65,7 @@ TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
 }
 
 TEST(StartupTest, AnErrorEscapingAHandlerIsShownWithItsTextAndTheProgramGoesOn) {
-    ModalDismisser user;
+    DialogDismisser user;
     bool after = false;
     guarded([] { throw std::runtime_error("cannot <b>send</b>"); });
     guarded([] { throw 42; });
@@ -119,9 +120,7 @@ TEST(ShutdownTest, SigtermAndSigintEachCloseFromTheEventLoop) {
         const int before = calls;
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_EQ(calls, before) << "the handler itself only wakes the event loop";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calls == before + 1; },
-                                    static_cast<int>(waitCeiling().count())))
-            << signal;
+        EXPECT_TRUE(serveEventsUntil([&] { return calls == before + 1; })) << signal;
     }
     EXPECT_EQ(teardowns, 0) << "a signal asks for the close, which tears down in its own time";
 }

@@ -1,6 +1,7 @@
 // The main window: its shape and focus, the highlight under the pointer, opening a device's page,
 // Search, real replies from the device side of the test network, and what assistive technology
 // sees.
+#include "qtwaits.h"
 #include "testsocket.h"
 #include "urlrecorder.h"
 #include "waits.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr QRgb darkBlue = 0xFF00008B;
 constexpr QRgb black = 0xFF000000;
+constexpr QRgb restingGrey = 0xFF828282; // an entry's text at rest, from its look
 
 bool highlighted(const TListBoxItem& item) {
     return item.ShownColor() == QColor::fromRgba(darkBlue) &&
@@ -29,7 +31,7 @@ bool leftBlackAndPlain(const TListBoxItem& item) {
 
 bool neverHighlighted(const TListBoxItem& item) {
     return item.StyledSettings() == allStyledSettings &&
-           item.ShownColor() == item.ListBox()->itemLookFontColor();
+           item.ShownColor() == QColor::fromRgba(restingGrey);
 }
 
 using WindowTest = WindowFixture;
@@ -232,15 +234,13 @@ void sendFromDevice(const char* from, const char* to, const QByteArray& datagram
 TEST_F(WindowTest, RealRepliesBecomeEntriesAndALateReplyLandsInTheNewList) {
     UrlRecorder browser;
     sendFromDevice("192.0.2.3", "192.0.2.1", "Here I am\nKNX 2.1");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; },
-                                static_cast<int>(waitCeiling().count())));
+    ASSERT_TRUE(serveEventsUntil([this] { return list->Count() == 1; }));
     EXPECT_EQ(entry(0).Text(), QStringLiteral("192.0.2.3 [KNX Hubline Server 2.1]"));
 
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(list->Count(), 0);
     sendFromDevice("2001:db8::2", "2001:db8::1", "Here I am\nSL 1.4");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list->Count() == 1; },
-                                static_cast<int>(waitCeiling().count())));
+    ASSERT_TRUE(serveEventsUntil([this] { return list->Count() == 1; }));
     EXPECT_EQ(entry(0).Text(), QStringLiteral("2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]"));
     EXPECT_EQ(entry(0).Tag(), 1);
 

@@ -2,6 +2,7 @@
 
 #include "buttonlook.h"
 #include "focushalo.h"
+#include "returnkey.h"
 #include "stylebook.h"
 
 #include <QKeyEvent>
@@ -10,10 +11,6 @@
 namespace netlocus {
 
 namespace {
-
-bool isReturnKey(const QKeyEvent& event) {
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
 
 // The same key event, as Space: the key a push button already handles, press and release alike.
 QKeyEvent asSpace(const QKeyEvent& event) {

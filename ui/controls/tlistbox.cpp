@@ -5,6 +5,7 @@
 #include "listboxitemlook.h"
 #include "listboxlook.h"
 #include "painterstate.h"
+#include "returnkey.h"
 #include "scrollbarstyle.h"
 #include "stylebook.h"
 
@@ -93,7 +94,6 @@ TListBoxItem* TListBox::ItemByPoint(float X, float Y) const {
 TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
     TListBoxItem* added = item.get();
     m_items.push_back(std::move(item));
-    ++m_addedCount;
     added->adopt(*this, Count() - 1, itemLookFor(*added));
     startTextRun(*added);
     updateScrollRange();
@@ -152,10 +152,6 @@ QRect TListBox::rowRect(int index) const {
 
 int TListBox::scrollOffset() const {
     return m_scrollBar->isHidden() ? 0 : m_scrollBar->value();
-}
-
-QColor TListBox::itemLookFontColor() const {
-    return QColor::fromRgba(ListBoxItemLook::kTextAtRest);
 }
 
 void TListBox::paintEvent(QPaintEvent*) {
@@ -288,8 +284,7 @@ void TListBox::ClickItem(int index) {
 // Return and keypad Enter, without other modifiers, click the selected entry: once per press,
 // never from the key's auto-repeat, and not at all while nothing is selected.
 bool TListBox::clickByKey(const QKeyEvent& event) {
-    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    if (!returnKey || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!isReturnKey(event) || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     if (!event.isAutoRepeat()) {
         if (TListBoxItem* item = Selected())

@@ -17,7 +17,6 @@
 #include "tlistboxitem.h"
 
 #include <QWidget>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,9 +55,6 @@ public:
     void SetNotice(const QString& notice);
     QString Notice() const { return m_notice; }
 
-    // How many entries the list has taken since it was made; clearing does not reset it.
-    std::uint64_t AddedCount() const { return m_addedCount; }
-
     // The selected entry's row, or -1.
     int ItemIndex() const { return m_itemIndex; }
     void SetItemIndex(int index);
@@ -82,10 +78,6 @@ public:
 
     // Repaints the row of `item`, an entry of this list, if it is shown.
     void updateItem(const TListBoxItem& item);
-
-    // The text colour (at rest) and style that entries take from their look.
-    QColor itemLookFontColor() const;
-    TFontStyles itemLookFontStyle() const { return {}; }
 
     // Finds the looks of the list, its scroll bar and its entries in `book` and wears them; the
     // book must outlive the list.
@@ -128,7 +120,6 @@ private:
     void notifyAccessibility(int index, QAccessible::Event type);
 
     std::vector<std::unique_ptr<TListBoxItem>> m_items;
-    std::uint64_t m_addedCount = 0;
     QScrollBar* m_scrollBar = nullptr;
     int m_itemIndex = -1;
     int m_pressedIndex = -1; // the row the left button went down on, or -1

@@ -117,7 +117,7 @@ void TListBoxItem::applyTextSettings() {
         return;
     if (!m_styledSettings.testFlag(TStyledSetting::FontColor))
         m_textColour.set(m_fontColor.rgba(), RunClock::now());
-    m_shownStyle = m_styledSettings.testFlag(TStyledSetting::Style) ? m_listBox->itemLookFontStyle()
+    m_shownStyle = m_styledSettings.testFlag(TStyledSetting::Style) ? ListBoxItemLook::kFontStyle
                                                                     : m_fontStyle;
     Repaint();
 }

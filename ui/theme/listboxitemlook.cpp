@@ -10,7 +10,7 @@ namespace netlocus {
 QFont ListBoxItemLook::font() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(kFontPixelSize);
-    return withFontStyle(font, {});
+    return withFontStyle(font, kFontStyle);
 }
 
 void ListBoxItemLook::paint(QPainter& painter, const QRectF& row, const QString& text,

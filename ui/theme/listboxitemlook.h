@@ -4,6 +4,7 @@
 // while the entry is selected (ItemTextColour).
 #pragma once
 
+#include "fontstyle.h"
 #include "look.h"
 #include "runs.h"
 
@@ -23,13 +24,14 @@ public:
     static constexpr QMarginsF kTextInsets{3, 1, 3, 1};
     static constexpr int kFontPixelSize = 12;
     static constexpr QRgb kTextAtRest = 0xFF828282;
+    static constexpr TFontStyles kFontStyle{}; // plain
     // Forward when the entry is selected, backward when it is deselected or first shown.
     static constexpr RunSpan<QRgb> kSelectionRun{kTextAtRest, 0xFFFFFFFF};
 
     explicit ListBoxItemLook(QString name)
         : Look(std::move(name)) {}
 
-    // The look's font: the platform's default interface font at 12 px, plain.
+    // The look's font: the platform's default interface font at 12 px, in the look's style.
     static QFont font();
 
     static QRectF textRect(const QRectF& row) { return row - kTextInsets; }

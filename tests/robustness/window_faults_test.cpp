@@ -4,20 +4,19 @@
 // without end. Real sockets between the harness's two namespaces; the window is the program's own,
 // on Qt's offscreen platform.
 #include "devicelink.h"
+#include "dialogdismisser.h"
 #include "mainunit.h"
+#include "qtwaits.h"
 #include "testnetwork.h"
 #include "testsocket.h"
 #include "udpserver.h"
 #include "udpstate.h"
 #include "waits.h"
+#include "windowcounts.h"
+#include "windowfixture.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -35,52 +34,9 @@ using test::DeviceLink;
 
 const std::vector<std::string> bothProbes = {"Searching olts\n", "Searching osls\n"};
 
-// Serves the window's events until `condition` holds, under the kit's ceiling.
-bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, static_cast<int>(test::waitCeiling().count()));
-}
-
-QStringList labelsOf(const TOrvelLumoraNetlocus& window) {
-    QStringList labels;
-    for (int i = 0; i < window.ListBox1->Count(); ++i)
-        labels << window.ListBox1->ItemByIndex(i)->Text();
-    return labels;
-}
-
 void clickSearch(TOrvelLumoraNetlocus& window) {
     QTest::mouseClick(window.Button1, Qt::LeftButton);
 }
-
-// Records every error dialog that opens while it lives and presses its one button, as a user
-// would, so that a handler that shows one returns.
-class DialogCatcher {
-public:
-    DialogCatcher() {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { dismissOpenDialog(); });
-        m_poll.start(10);
-    }
-
-    struct Dialog {
-        QString text;
-        int buttons = 0;
-    };
-    const std::vector<Dialog>& dialogs() const { return m_dialogs; }
-
-private:
-    void dismissOpenDialog() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        m_dialogs.push_back({box->text(), static_cast<int>(box->buttons().size())});
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-
-    QTimer m_poll;
-    std::vector<Dialog> m_dialogs;
-};
 
 class WindowFaults : public ::testing::Test {
 protected:
@@ -118,9 +74,9 @@ TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.3", "Here I am\nKNX 2.1");
     device.sendReply("2001:db8::4", "Here I am\nSL 1.4");
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 2; }))
-        << labelsOf(*window).join('|').toStdString();
-    QStringList labels = labelsOf(*window);
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() == 2; }))
+        << test::labelsOf(*window->ListBox1).join('|').toStdString();
+    QStringList labels = test::labelsOf(*window->ListBox1);
     labels.sort(); // the two sockets' hand-overs interleave in no fixed order
     EXPECT_EQ(labels, QStringList({"192.0.2.3 [KNX Hubline Server 2.1]",
                                    "2001:DB8:0:0:0:0:0:4 [Orvel-Speakline 1.4]"}));
@@ -142,13 +98,13 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheNoticeAndSearchRecovers) {
     ASSERT_TRUE(window->xxterSearcher->Active());
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.3", "Here I am\nKNX before");
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() == 1; }));
 
     test::HostLinkDown linkDown;
     {
-        DialogCatcher catcher;
+        test::DialogDismisser user;
         clickSearch(*window);
-        EXPECT_TRUE(catcher.dialogs().empty()) << catcher.dialogs()[0].text.toStdString();
+        EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text.toStdString();
     }
     EXPECT_EQ(window->ListBox1->Count(), 0);
     EXPECT_FALSE(window->ListBox1->Notice().isEmpty()) << "the list does not say why it is empty";
@@ -158,15 +114,16 @@ TEST_F(WindowFaults, LosingTheRouteShowsTheNoticeAndSearchRecovers) {
 
     linkDown.restore();
     {
-        DialogCatcher catcher;
+        test::DialogDismisser user;
         clickSearch(*window);
-        EXPECT_TRUE(catcher.dialogs().empty()) << catcher.dialogs()[0].text.toStdString();
+        EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text.toStdString();
     }
     EXPECT_EQ(window->ListBox1->Notice(), QString());
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.3", "Here I am\nKNX after");
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
-    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.3 [KNX Hubline Server after]"));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() == 1; }));
+    EXPECT_EQ(test::labelsOf(*window->ListBox1),
+              QStringList("192.0.2.3 [KNX Hubline Server after]"));
 }
 
 // A simulator process that floods the host with replies, started in the device namespace.
@@ -219,27 +176,30 @@ TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
     Flood flood({"--count", "100000000", "--rate", "20000", "--bind", "192.0.2.9", "--reply-text",
                  "Here I am\\nSL vanishing"});
     ASSERT_TRUE(flood.started());
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() > 200; }))
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() > 200; }))
         << "the flood did not reach the list";
     flood.kill();
     const std::string deviceLink = "ip -n " + test::deviceNamespace() + " addr ";
     test::runCommand(deviceLink + "del 192.0.2.9/24 dev nlveth0");
 
     // Once the socket has taken in what the device sent before it went, a reply queues behind it.
-    ASSERT_TRUE(waitFor([] { return test::queuedBytes() == 0; }));
+    ASSERT_TRUE(test::serveEventsUntil([] { return test::queuedBytes() == 0; }));
     device.sendReply("192.0.2.4", "Here I am\nKNX still here");
     const QString stillHere = "192.0.2.4 [KNX Hubline Server still here]";
-    ASSERT_TRUE(waitFor([&] { return labelsOf(*window).endsWith(stillHere); }))
-        << window->ListBox1->Count() << " entries, the last "
-        << labelsOf(*window).value(window->ListBox1->Count() - 1).toStdString();
-    for (const QString& label : labelsOf(*window).mid(0, window->ListBox1->Count() - 1))
+    ASSERT_TRUE(test::serveEventsUntil([&] {
+        return test::labelsOf(*window->ListBox1).endsWith(stillHere);
+    })) << window->ListBox1->Count()
+        << " entries, the last "
+        << test::labelsOf(*window->ListBox1).value(window->ListBox1->Count() - 1).toStdString();
+    for (const QString& label :
+         test::labelsOf(*window->ListBox1).mid(0, window->ListBox1->Count() - 1))
         ASSERT_EQ(label, "192.0.2.9 [Orvel-Speakline vanishing]");
 
     clickSearch(*window);
     EXPECT_EQ(window->ListBox1->Count(), 0);
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.4", "Here I am\nKNX still here");
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() == 1; }));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() == 1; }));
     test::runCommand(deviceLink + "add 192.0.2.9/24 dev nlveth0");
 }
 
@@ -264,7 +224,7 @@ TEST_F(WindowFaults, ListStopsAtItsBoundUntilSearch) {
     clickSearch(*window);
     EXPECT_EQ(window->ListBox1->Count(), 0);
     reply(0);
-    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.3 [KNX Hubline Server 0]"));
+    EXPECT_EQ(test::labelsOf(*window->ListBox1), QStringList("192.0.2.3 [KNX Hubline Server 0]"));
 }
 
 long residentBytes() {
@@ -285,8 +245,10 @@ constexpr long listWorstCaseBytes = 64L * 1024 * 1024 + 100'000L * 256;
 // and the resident memory stays under the list's worst case; Search empties the list and it
 // takes entries again.
 TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
+    DeviceLink device;
     const auto window = createForm<TOrvelLumoraNetlocus>();
     ASSERT_TRUE(window->xxterSearcher->Active());
+    const auto counts = test::countWindowEvents(*window);
     const long residentBefore = residentBytes();
 
     const std::string detail(8170, 'x'); // a datagram of 8,184 bytes
@@ -299,15 +261,15 @@ TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
     Flood flood({"--count", "100000000", "--rate", "2000", "--bind", "192.0.2.9", "--reply-text",
                  "Here I am\\nKNX " + detail});
     ASSERT_TRUE(flood.started());
-    ASSERT_TRUE(waitFor([&] { return window->ListBox1->Count() >= fitting; }))
+    ASSERT_TRUE(test::serveEventsUntil([&] { return window->ListBox1->Count() >= fitting; }))
         << window->ListBox1->Count() << " entries of the " << fitting << " that fit";
-    const auto reads = [&] {
-        return window->xxterSearcher->Delivered().reads;
-    };
-    const std::uint64_t readsAtTheBound = reads();
-    ASSERT_TRUE(waitFor([&] { return reads() > readsAtTheBound + 1000; }));
+    const std::uint64_t readsAtTheBound = counts->reads;
+    ASSERT_TRUE(test::serveEventsUntil([&] { return counts->reads > readsAtTheBound + 1000; }));
     flood.kill();
-    ASSERT_TRUE(waitFor([] { return test::queuedBytes() == 0; }));
+    // A reply sent now queues behind all that the flood sent: once the window has read it, no
+    // flood reply is left on its way, in the socket or in a hand-over.
+    device.sendReply("192.0.2.4", "Here I am\nKNX after the flood");
+    ASSERT_TRUE(test::serveEventsUntil([&] { return counts->lastSender == u"192.0.2.4"; }));
 
     EXPECT_EQ(window->ListBox1->Count(), fitting);
     EXPECT_EQ(window->ListBox1->ItemByIndex(fitting - 1)->Text(), label);
@@ -332,7 +294,8 @@ TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
     clickSearch(*window);
     EXPECT_EQ(window->ListBox1->Count(), 0);
     reply();
-    EXPECT_EQ(labelsOf(*window), QStringList("192.0.2.4 [KNX Hubline Server small]"));
+    EXPECT_EQ(test::labelsOf(*window->ListBox1),
+              QStringList("192.0.2.4 [KNX Hubline Server small]"));
 }
 
 } // namespace

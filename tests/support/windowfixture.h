@@ -1,5 +1,6 @@
 // A main window made as the program makes it (it broadcasts, so only inside the test network),
-// with helpers that hand it replies and move the pointer over its rows.
+// with helpers that hand it replies and move the pointer over its rows; and the labels of a list,
+// for the window tests that make their windows themselves.
 #pragma once
 
 #define QTEST_QPA_MOUSE_HANDLING
@@ -10,12 +11,21 @@
 #include "testnetwork.h"
 #include "udpserver.h"
 
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace netlocus::test {
+
+// The labels of `list`'s entries, in list order.
+inline QStringList labelsOf(const TListBox& list) {
+    QStringList labels;
+    for (int i = 0; i < list.Count(); ++i)
+        labels << list.ItemByIndex(i)->Text();
+    return labels;
+}
 
 class WindowFixture : public ::testing::Test {
 protected:

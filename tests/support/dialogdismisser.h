@@ -1,5 +1,6 @@
-// Plays the user in front of a modal message box: watches for one, notes what it shows and
-// presses its OK button, so that a test can run code that blocks in a box's own event loop.
+// Plays the user in front of a modal message box, such as the error dialog: watches for one while
+// it lives, notes what it shows and presses its OK button, so that a test can run code that
+// blocks in a box's own event loop.
 #pragma once
 
 #include <QAbstractButton>
@@ -7,23 +8,25 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <vector>
 
 namespace netlocus::test {
 
-class ModalDismisser {
+class DialogDismisser {
 public:
     struct Box {
         QString title;
         QString text;
-        QStringList buttons;
+        QStringList buttons; // their captions, without the mnemonic's "&"
         Qt::WindowModality modality = Qt::NonModal;
     };
 
-    ModalDismisser() {
+    DialogDismisser() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { dismiss(); });
         m_timer.start(10);
     }
 
+    // Every box dismissed so far, in order.
     std::vector<Box> boxes;
 
 private:

@@ -1,0 +1,18 @@
+// The wait of the tests that run Qt: the UI thread serves its events, the window's hand-overs
+// among them, while the test waits for a condition, under the kit's ceiling (waits.h). Out of
+// line, so that including it brings in none of QTest's input functions, which a test may want
+// through the platform (QTEST_QPA_MOUSE_HANDLING, defined before it includes QTest).
+#pragma once
+
+#include "waits.h"
+
+#include <chrono>
+#include <functional>
+
+namespace netlocus::test {
+
+// Serves events until `condition` holds; false if the ceiling passes first.
+bool serveEventsUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds ceiling = waitCeiling());
+
+} // namespace netlocus::test
