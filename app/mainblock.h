@@ -2,8 +2,8 @@
 // Command-line arguments are ignored: Qt is handed only the program's name and the system's
 // platform options (qtarguments.h), which look at the desktop session's variables and Qt's own. A
 // failure while the window is created ends the program with the "Application Error" box and exit
-// status 1. A template on the main window's class, so that a
-// test program can run the same block around a window of its own derived from the program's.
+// status 1. A template on the main window's class, so that a test program can run the same block
+// around a window of its own derived from the program's.
 #pragma once
 
 #include "applicationerror.h"
