@@ -217,10 +217,7 @@ bool TIdUDPServer::admitsSender(const sockaddr_storage& sender, unsigned arrival
     if (now - m_hostAddressesTaken >= hostAddressesLifetime)
         refreshHostAddresses(now);
     const Arrival arrival = arrivalOf(sender, arrivalInterface, m_hostAddresses);
-    if (checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep)
-        return true;
-    ++m_delivered.droppedSenders;
-    return false;
+    return checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep;
 }
 
 // A failure keeps the last snapshot, which is most likely still right, until the next try.
@@ -356,7 +353,6 @@ void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
             if (datagram.truncated)
                 throw EIdSocketError(socketerror::messageTooLong, oversizeText(datagram));
             recordSender(binding, datagram.sender);
-            ++m_delivered.reads;
             if (OnUDPRead)
                 OnUDPRead(&thread, datagram.buffer.first(datagram.length), binding);
         } catch (...) {
@@ -377,7 +373,6 @@ void TIdUDPServer::raiseError(TIdListenerThread& thread, TIdSocketHandle& bindin
         } catch (...) {
         }
         const std::string exceptionClassName = exceptionClass(failure, ClassNameForm::Qualified);
-        ++m_delivered.errors[exceptionClassName];
         if (OnUDPException)
             OnUDPException(&thread, binding, message, exceptionClassName);
     } catch (...) {

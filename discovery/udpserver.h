@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -93,16 +92,6 @@ public:
     SocketApi& Sockets() const { return m_sockets; }
     const std::vector<std::unique_ptr<TIdSocketHandle>>& Bindings() const;
 
-    // What the endpoint did with the datagrams since it was made, over every open and close;
-    // counted on the UI thread as each event runs, so that a test can reconcile what it sent with
-    // what was handed over.
-    struct Deliveries {
-        std::uint64_t reads = 0;
-        std::map<std::string, std::uint64_t> errors; // by the failure's class
-        std::uint64_t droppedSenders = 0;            // senders that cannot be a device
-    };
-    const Deliveries& Delivered() const { return m_delivered; }
-
 private:
     void listSockets();
     void open();
@@ -126,7 +115,6 @@ private:
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
-    Deliveries m_delivered;
 
     // This host's addresses, taken at the open and again when older than a second (addresses
     // come and go with DHCP and IPv6 privacy addresses). Read and written on the UI thread only.
