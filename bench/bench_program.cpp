@@ -17,12 +17,14 @@
 #include "udpserver.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -147,7 +149,8 @@ struct Outcome {
     std::size_t handled = 0;
     std::size_t lost = 0;
     double perSecond = 0;
-    double cpuPerReply = 0; // seconds
+    double cpuPerReply = 0;     // seconds
+    std::size_t listPaints = 0; // the program's list, from the first reply sent to the last handled
 };
 
 // What both receivers count: replies from the sender, and when the last of them was handled.
@@ -226,6 +229,22 @@ private:
     int m_socket = -1;
 };
 
+// Counts a widget's paint events from outside it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    std::size_t count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_count += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    std::size_t m_count = 0;
+};
+
 // The program's window, with a counter around its read event.
 class Program {
 public:
@@ -245,6 +264,7 @@ public:
             else
                 ++m_others;
         };
+        m_listPaints = std::make_unique<PaintCounter>(*m_window->ListBox1);
         settle();
     }
 
@@ -265,10 +285,14 @@ public:
         settle();
         m_tally = {};
         const double cpuBefore = processCpuSeconds();
+        const std::size_t paintsBefore = m_listPaints->count();
         const Burst burst(sender, count, rate);
         runUntil([&] { return m_tally.over(burst, count); });
+        const std::size_t paints = m_listPaints->count() - paintsBefore;
         runUntil([&] { return burst.finished(); });
-        return outcomeOf(m_tally, burst, count, cpuBefore);
+        Outcome outcome = outcomeOf(m_tally, burst, count, cpuBefore);
+        outcome.listPaints = paints;
+        return outcome;
     }
 
 private:
@@ -293,6 +317,7 @@ private:
     }
 
     std::unique_ptr<netlocus::TOrvelLumoraNetlocus> m_window;
+    std::unique_ptr<PaintCounter> m_listPaints;
     Tally m_tally;
     std::size_t m_others = 0;
 };
@@ -316,6 +341,21 @@ Summary summarise(std::vector<Outcome> outcomes) {
     summary.medianLost = lost[lost.size() / 2];
     summary.worstLost = lost.back();
     return summary;
+}
+
+// The list's paints beside what a display shows: a frame each FrameTicker::kFrameInterval.
+void printListPaints(const Outcome& burst, const Outcome& steady) {
+    constexpr double frameSeconds = 0.016;
+    const auto seconds = [](const Outcome& o) {
+        return static_cast<double>(o.handled) / o.perSecond;
+    };
+    std::printf(
+        "List paints during the first burst of %zu: %zu (frames in its %.0f ms, + 2: %.0f)\n",
+        burst.handled, burst.listPaints, seconds(burst) * 1e3,
+        std::floor(seconds(burst) / frameSeconds) + 2);
+    std::printf("List paints at a steady %.0f/s: %.1f/s (the display's frame rate: %.1f/s)\n",
+                static_cast<double>(steady.handled) / seconds(steady),
+                static_cast<double>(steady.listPaints) / seconds(steady), 1 / frameSeconds);
 }
 
 template <typename Receiver>
@@ -401,6 +441,7 @@ int main(int argc, char** argv) {
     };
     lossRow("plain recvfrom loop", loopHeld1k, loopHeld10k);
     lossRow("program", programHeld1k, programHeld10k);
+    printListPaints(programBursts.front(), programSteady);
     ::close(sender);
     return 0;
 }
