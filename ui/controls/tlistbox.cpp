@@ -25,11 +25,39 @@ namespace {
 // Room between the notice and the frame, as a row's text keeps from its edges.
 constexpr QMargins noticeMargins{6, 6, 6, 6};
 
+// The list's scroll bar. When entries move its range, the list repaints the bar together with its
+// rows, so that the frame is one paint of the list; a paint asked for by the bar itself would be
+// another one for the area beneath it.
+class ListScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+    // Sets the range and page step without asking for a paint; whether either changed.
+    bool setRangeQuietly(int maximum, int pageStep) {
+        if (maximum == this->maximum() && pageStep == this->pageStep())
+            return false;
+        m_quiet = true;
+        setPageStep(pageStep);
+        setRange(0, maximum);
+        m_quiet = false;
+        return true;
+    }
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (!m_quiet || change == SliderValueChange)
+            QScrollBar::sliderChange(change);
+    }
+
+private:
+    bool m_quiet = false;
+};
+
 } // namespace
 
 TListBox::TListBox(QWidget* parent)
     : QWidget(parent)
-    , m_scrollBar(new QScrollBar(Qt::Vertical, this)) {
+    , m_scrollBar(new ListScrollBar(Qt::Vertical, this)) {
     installListBoxAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -78,7 +106,7 @@ const ListBoxItemLook* TListBox::itemLookFor(const TListBoxItem& item) {
 }
 
 void TListBox::startTextRun(const TListBoxItem& item) {
-    m_ticker.runUntil(item.textRunEnd());
+    m_pacer.runUntil(item.textRunEnd());
 }
 
 TListBoxItem* TListBox::ItemByIndex(int index) const {
@@ -96,7 +124,8 @@ TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
     m_items.push_back(std::move(item));
     added->adopt(*this, Count() - 1, itemLookFor(*added));
     startTextRun(*added);
-    updateScrollRange();
+    m_scrollRangeBehind = true;
+    m_pacer.requestFrame();
     updateItem(*added);
     notifyAccessibility(added->Index(), QAccessible::ObjectCreated);
     return added;
@@ -139,8 +168,8 @@ QRect TListBox::entryArea() const {
 
 QRect TListBox::rowArea() const {
     QRect area = entryArea();
-    if (!m_scrollBar->isHidden())
-        area.setRight(m_scrollBar->geometry().left() - 1);
+    if (scrollBarNeeded())
+        area.setRight(ScrollBarLook::barRect(area).toRect().left() - 1);
     return area;
 }
 
@@ -150,11 +179,19 @@ QRect TListBox::rowRect(int index) const {
             area.width(), ListBoxItemLook::kRowHeight};
 }
 
+// Entries are only appended between frames, so the scroll bar's value, though its range may be
+// behind, is still within the range it will have.
 int TListBox::scrollOffset() const {
-    return m_scrollBar->isHidden() ? 0 : m_scrollBar->value();
+    return scrollBarNeeded() ? m_scrollBar->value() : 0;
+}
+
+QScrollBar* TListBox::verticalScrollBar() {
+    catchUpScrollRange();
+    return m_scrollBar;
 }
 
 void TListBox::paintEvent(QPaintEvent*) {
+    catchUpScrollRange();
     QPainter painter(this);
     paintFrame(painter);
     paintEntries(painter);
@@ -268,6 +305,7 @@ bool TListBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TListBox::wheelEvent(QWheelEvent* event) {
+    catchUpScrollRange();
     if (m_scrollBar->isHidden()) {
         event->ignore();
         return;
@@ -336,24 +374,48 @@ void TListBox::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
+bool TListBox::scrollBarNeeded() const {
+    return ScrollBarLook::isNeeded(
+        {.content = static_cast<qreal>(Count() * ListBoxItemLook::kRowHeight),
+         .viewport = static_cast<qreal>(entryArea().height()),
+         .offset = 0});
+}
+
 // Shows the scroll bar while its look says it is needed, and keeps its range in step with the
 // number of entries.
 void TListBox::updateScrollRange() {
+    m_scrollRangeBehind = false;
     const QRect area = entryArea();
     const int contentHeight = Count() * ListBoxItemLook::kRowHeight;
-    const bool needed = ScrollBarLook::isNeeded({.content = static_cast<qreal>(contentHeight),
-                                                 .viewport = static_cast<qreal>(area.height()),
-                                                 .offset = 0});
+    const bool needed = scrollBarNeeded();
     m_scrollBar->setGeometry(ScrollBarLook::barRect(area).toRect());
     if (needed != !m_scrollBar->isHidden()) {
         m_scrollBar->setVisible(needed);
         update();
     }
-    m_scrollBar->setPageStep(std::max(1, area.height()));
-    m_scrollBar->setRange(0, std::max(0, contentHeight - area.height()));
+    if (static_cast<ListScrollBar*>(m_scrollBar)
+            ->setRangeQuietly(std::max(0, contentHeight - area.height()),
+                              std::max(1, area.height())))
+        update(m_scrollBar->geometry());
+}
+
+void TListBox::catchUpScrollRange() {
+    if (m_scrollRangeBehind)
+        updateScrollRange();
+}
+
+// One frame: the scroll bar follows the entries appended since the last, and the rows that
+// changed, or all rows in view while colour runs are under way, are repainted together.
+void TListBox::paintPendingFrame() {
+    catchUpScrollRange();
+    if (m_pacer.inRuns())
+        m_rowsToPaint |= rowArea();
+    if (!m_rowsToPaint.isEmpty())
+        update(std::exchange(m_rowsToPaint, {}));
 }
 
 void TListBox::scrollToRow(int index) {
+    catchUpScrollRange();
     if (m_scrollBar->isHidden())
         return;
     const int rowHeight = ListBoxItemLook::kRowHeight;
@@ -367,8 +429,10 @@ void TListBox::scrollToRow(int index) {
 
 void TListBox::updateItem(const TListBoxItem& item) {
     const QRect row = rowRect(item.Index()) & rowArea();
-    if (!row.isEmpty())
-        update(row);
+    if (row.isEmpty())
+        return;
+    m_rowsToPaint |= row;
+    m_pacer.requestFrame();
 }
 
 // Within the focused list, the selected entry is what has the focus for assistive technology,

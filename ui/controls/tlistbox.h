@@ -4,6 +4,9 @@
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
+// Repaints of rows and the scroll bar's range follow the number of entries once a frame, however
+// many are appended in between; the layout is arithmetic on the count, so it is current at once,
+// and the scroll bar is brought up to date whenever it is read or painted.
 //
 // Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
 // coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
@@ -13,7 +16,7 @@
 // entry; moving the selection with the keyboard never clicks.
 #pragma once
 
-#include "frameticker.h"
+#include "framepacer.h"
 #include "tlistboxitem.h"
 
 #include <QWidget>
@@ -74,9 +77,9 @@ public:
     QRect rowArea() const;
     QRect rowRect(int index) const;
     int scrollOffset() const;
-    QScrollBar* verticalScrollBar() const { return m_scrollBar; }
+    QScrollBar* verticalScrollBar();
 
-    // Repaints the row of `item`, an entry of this list, if it is shown.
+    // Repaints the row of `item`, an entry of this list, if it is shown, on the next frame.
     void updateItem(const TListBoxItem& item);
 
     // Finds the looks of the list, its scroll bar and its entries in `book` and wears them; the
@@ -115,7 +118,10 @@ private:
 
     int rowAt(QPointF point) const;
     void pressAt(QPointF point);
+    bool scrollBarNeeded() const;
     void updateScrollRange();
+    void catchUpScrollRange();
+    void paintPendingFrame();
     void scrollToRow(int index);
     void notifyAccessibility(int index, QAccessible::Event type);
 
@@ -133,9 +139,11 @@ private:
     QString m_itemLookClass;
     bool m_itemLookClassKnown = false;
     std::unique_ptr<ScrollBarStyle> m_scrollBarStyle;
-    FrameTicker m_ticker{[this] {
-        update(rowArea());
-    }}; // while entries' colour runs are under way
+    bool m_scrollRangeBehind = false; // entries were appended since the scroll bar last followed
+    QRect m_rowsToPaint;              // rows that changed since the last frame
+    FramePacer m_pacer{[this] {
+        paintPendingFrame();
+    }};
 };
 
 } // namespace netlocus

@@ -1,0 +1,144 @@
+// How often the device list paints, counted from outside it: entries appended in many hand-overs
+// within one frame are painted by one paint, the layout and the scroll bar follow them before that
+// frame comes, and an entry appended during another's fade-in keeps the frames coming until its
+// own run has ended. The runs' clock is held here, so a frame comes only when the test moves it on.
+#include "controls/tlistbox.h"
+#include "framepacer.h"
+#include "listboxitemlook.h"
+#include "qtprinters.h"
+#include "qtwaits.h"
+#include "runs.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace netlocus {
+namespace {
+
+using namespace std::chrono_literals;
+
+RunTime heldNow = RunTime{} + 1h;
+
+// Counts a widget's paint events and keeps the region of the last.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+
+    int count = 0;
+    QRegion lastRegion;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            lastRegion = static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+class ListPaceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RunClock::setSourceForTesting([] { return heldNow; });
+        list.resize(250, 223);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(test::serveEventsUntil([&] { return paints.count > 0; }));
+        QCoreApplication::processEvents();
+        paints.count = 0;
+    }
+
+    void TearDown() override { RunClock::setSourceForTesting(nullptr); }
+
+    // Appends `count` entries as the window does for one handed-over batch of replies, then lets
+    // Qt serve what that asked for.
+    void handOver(int count) {
+        for (int i = 0; i < count; ++i) {
+            TListBoxItem* item = list.AddObject(std::make_unique<TListBoxItem>());
+            item->SetText(QStringLiteral("192.0.2.%1 [KNX Hubline Server]").arg(list.Count()));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Moves the clock on by one frame and waits for the list to paint.
+    [[nodiscard]] bool nextFrame() {
+        const int before = paints.count;
+        heldNow += FramePacer::kFrameInterval;
+        return test::serveEventsUntil([&] { return paints.count > before; });
+    }
+
+    TListBox list;
+    PaintCounter paints{list};
+};
+
+// From a list that already shows its scroll bar: Qt gives a scroll bar that has just been shown a
+// paint of its own, once a search.
+TEST_F(ListPaceTest, AThousandEntriesHandedOverWithinAFrameArePaintedOnce) {
+    handOver(12);
+    ASSERT_TRUE(nextFrame());
+    heldNow += 1s; // the runs end
+    ASSERT_TRUE(nextFrame());
+    QCoreApplication::processEvents();
+    paints.count = 0;
+
+    for (int batch = 0; batch < 16; ++batch)
+        handOver(63);
+    EXPECT_EQ(paints.count, 0) << "nothing is painted before the frame";
+
+    ASSERT_TRUE(nextFrame());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_TRUE(paints.lastRegion.contains(list.rowArea()));
+}
+
+TEST_F(ListPaceTest, BeforeTheFrameTheLayoutScrollingAndSelectionFollowTheEntries) {
+    handOver(30);
+    ASSERT_EQ(paints.count, 0);
+    EXPECT_EQ(list.rowRect(0).width(), 232) << "rows narrowed for the scroll bar";
+    EXPECT_EQ(list.ItemByPoint(240, 10), nullptr) << "a point on the scroll bar is on no entry";
+    EXPECT_EQ(list.ItemByPoint(10, 221.5f), list.ItemByIndex(11));
+
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.ItemIndex(), 29);
+    QScrollBar& bar = *list.verticalScrollBar();
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.maximum(), 30 * ListBoxItemLook::kRowHeight - 221);
+    EXPECT_EQ(bar.value(), bar.maximum()) << "the selected entry scrolls into view";
+    EXPECT_EQ(list.ItemByPoint(10, 221.5f), list.ItemByIndex(29));
+
+    handOver(10);
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 40 * ListBoxItemLook::kRowHeight - 221);
+    EXPECT_EQ(list.ItemByPoint(10, 221.5f), list.ItemByIndex(29)) << "appending does not scroll";
+}
+
+TEST_F(ListPaceTest, AnEntryAppendedDuringAnothersFadeInGetsItsOwnRun) {
+    const RunTime firstAppended = heldNow;
+    handOver(1);
+    for (int frame = 0; frame < 6; ++frame)
+        ASSERT_TRUE(nextFrame());
+    handOver(1);
+    TListBoxItem& first = *list.ItemByIndex(0);
+    TListBoxItem& second = *list.ItemByIndex(1);
+    EXPECT_EQ(second.ShownColor(), QColor(Qt::white)) << "its run starts when it is appended";
+
+    // Past the first entry's run the frames go on, and paint the second's row, until its end.
+    const RunTime secondEnds = heldNow + kRunDuration;
+    while (heldNow < secondEnds) {
+        ASSERT_TRUE(nextFrame()) << "no frame at +" << (heldNow - firstAppended) / 1ms << " ms";
+        EXPECT_TRUE(paints.lastRegion.contains(list.rowRect(1)));
+        if (heldNow >= firstAppended + kRunDuration && heldNow < secondEnds) {
+            EXPECT_EQ(first.ShownColor().rgba(), ListBoxItemLook::kTextAtRest);
+            EXPECT_NE(second.ShownColor().rgba(), ListBoxItemLook::kTextAtRest);
+        }
+    }
+    EXPECT_EQ(second.ShownColor().rgba(), ListBoxItemLook::kTextAtRest);
+}
+
+} // namespace
+} // namespace netlocus

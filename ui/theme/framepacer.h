@@ -1,0 +1,47 @@
+// Paces a control's repaints to the display's frames: however often it is asked, it calls its
+// frame function at most once a frame, on the UI thread's timer, and keeps doing so while runs are
+// under way, then once more so that their last values are painted. A frame asked for while none
+// is due comes a frame later, so that everything asked for in between is painted by that one.
+//
+// Whether a frame is due is read from the runs' clock, so that a test which holds that clock
+// still gets no frame until it moves the clock on; the timer only wakes the pacer to look.
+#pragma once
+
+#include "frameticker.h"
+#include "runclock.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace netlocus {
+
+class FramePacer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr auto kFrameInterval = FrameTicker::kFrameInterval;
+
+    explicit FramePacer(std::function<void()> frame, QObject* parent = nullptr);
+
+    // Asks for one frame.
+    void requestFrame();
+    // Asks for a frame on every frame until `end`, or later if an earlier call asked for that.
+    void runUntil(RunTime end);
+
+    // Whether the frame now being made, or the next one, falls within runs under way.
+    bool inRuns() const { return m_lastFrame <= m_runsEnd; }
+
+private:
+    void start();
+    void tick();
+
+    std::function<void()> m_frame;
+    QTimer m_timer;
+    RunTime m_due{};       // the earliest time of the next frame
+    RunTime m_lastFrame{}; // the time of the last frame made
+    RunTime m_runsEnd = RunTime::min();
+    bool m_requested = false;
+};
+
+} // namespace netlocus
