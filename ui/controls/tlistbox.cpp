@@ -179,8 +179,8 @@ QRect TListBox::rowRect(int index) const {
             area.width(), ListBoxItemLook::kRowHeight};
 }
 
-// Entries are only appended between frames, so the scroll bar's value, though its range may be
-// behind, is still within the range it will have.
+// Appending only widens the range, so the scroll bar's value, though its range may be behind, is
+// within the range it will have.
 int TListBox::scrollOffset() const {
     return scrollBarNeeded() ? m_scrollBar->value() : 0;
 }

@@ -4,9 +4,10 @@
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
-// Repaints of rows and the scroll bar's range follow the number of entries once a frame, however
-// many are appended in between; the layout is arithmetic on the count, so it is current at once,
-// and the scroll bar is brought up to date whenever it is read or painted.
+// Changes are painted once a frame, however many entries are appended in between: the rows that
+// changed, and the scroll bar with the range that follows the count. The layout itself is
+// arithmetic on the count, so it is current at once; the scroll bar catches up whenever it is read,
+// scrolled or painted.
 //
 // Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
 // coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
