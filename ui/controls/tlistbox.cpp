@@ -186,12 +186,14 @@ int TListBox::scrollOffset() const {
 }
 
 QScrollBar* TListBox::verticalScrollBar() {
-    catchUpScrollRange();
+    update(catchUpScrollRange());
     return m_scrollBar;
 }
 
+// A paint may come before the frame that brings the scroll bar up to date: it catches up first,
+// and what that changes outside the area painted now is painted by the frame.
 void TListBox::paintEvent(QPaintEvent*) {
-    catchUpScrollRange();
+    repaintOnNextFrame(catchUpScrollRange());
     QPainter painter(this);
     paintFrame(painter);
     paintEntries(painter);
@@ -248,7 +250,7 @@ void TListBox::paintEntry(QPainter& painter, const TListBoxItem& item, const QRe
 }
 
 void TListBox::resizeEvent(QResizeEvent*) {
-    updateScrollRange();
+    update(updateScrollRange());
 }
 
 int TListBox::rowAt(QPointF point) const {
@@ -305,7 +307,7 @@ bool TListBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TListBox::wheelEvent(QWheelEvent* event) {
-    catchUpScrollRange();
+    update(catchUpScrollRange());
     if (m_scrollBar->isHidden()) {
         event->ignore();
         return;
@@ -382,40 +384,48 @@ bool TListBox::scrollBarNeeded() const {
 }
 
 // Shows the scroll bar while its look says it is needed, and keeps its range in step with the
-// number of entries.
-void TListBox::updateScrollRange() {
+// number of entries. Returns the part of the list that this changed.
+QRect TListBox::updateScrollRange() {
     m_scrollRangeBehind = false;
     const QRect area = entryArea();
     const int contentHeight = Count() * ListBoxItemLook::kRowHeight;
     const bool needed = scrollBarNeeded();
     m_scrollBar->setGeometry(ScrollBarLook::barRect(area).toRect());
+    QRect changed;
     if (needed != !m_scrollBar->isHidden()) {
         m_scrollBar->setVisible(needed);
-        update();
+        changed = rect();
     }
     if (static_cast<ListScrollBar*>(m_scrollBar)
             ->setRangeQuietly(std::max(0, contentHeight - area.height()),
                               std::max(1, area.height())))
-        update(m_scrollBar->geometry());
+        changed |= m_scrollBar->geometry();
+    return changed;
 }
 
-void TListBox::catchUpScrollRange() {
-    if (m_scrollRangeBehind)
-        updateScrollRange();
+QRect TListBox::catchUpScrollRange() {
+    return m_scrollRangeBehind ? updateScrollRange() : QRect();
+}
+
+void TListBox::repaintOnNextFrame(const QRect& area) {
+    if (area.isEmpty())
+        return;
+    m_pendingPaint |= area;
+    m_pacer.requestFrame();
 }
 
 // One frame: the scroll bar follows the entries appended since the last, and the rows that
 // changed, or all rows in view while colour runs are under way, are repainted together.
 void TListBox::paintPendingFrame() {
-    catchUpScrollRange();
+    m_pendingPaint |= catchUpScrollRange();
     if (m_pacer.inRuns())
-        m_rowsToPaint |= rowArea();
-    if (!m_rowsToPaint.isEmpty())
-        update(std::exchange(m_rowsToPaint, {}));
+        m_pendingPaint |= rowArea();
+    if (!m_pendingPaint.isEmpty())
+        update(std::exchange(m_pendingPaint, {}));
 }
 
 void TListBox::scrollToRow(int index) {
-    catchUpScrollRange();
+    update(catchUpScrollRange());
     if (m_scrollBar->isHidden())
         return;
     const int rowHeight = ListBoxItemLook::kRowHeight;
@@ -428,11 +438,7 @@ void TListBox::scrollToRow(int index) {
 }
 
 void TListBox::updateItem(const TListBoxItem& item) {
-    const QRect row = rowRect(item.Index()) & rowArea();
-    if (row.isEmpty())
-        return;
-    m_rowsToPaint |= row;
-    m_pacer.requestFrame();
+    repaintOnNextFrame(rowRect(item.Index()) & rowArea());
 }
 
 // Within the focused list, the selected entry is what has the focus for assistive technology,

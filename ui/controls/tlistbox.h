@@ -120,8 +120,9 @@ private:
     int rowAt(QPointF point) const;
     void pressAt(QPointF point);
     bool scrollBarNeeded() const;
-    void updateScrollRange();
-    void catchUpScrollRange();
+    QRect updateScrollRange();
+    QRect catchUpScrollRange();
+    void repaintOnNextFrame(const QRect& area);
     void paintPendingFrame();
     void scrollToRow(int index);
     void notifyAccessibility(int index, QAccessible::Event type);
@@ -141,7 +142,7 @@ private:
     bool m_itemLookClassKnown = false;
     std::unique_ptr<ScrollBarStyle> m_scrollBarStyle;
     bool m_scrollRangeBehind = false; // entries were appended since the scroll bar last followed
-    QRect m_rowsToPaint;              // rows that changed since the last frame
+    QRect m_pendingPaint;             // what changed since the last frame
     FramePacer m_pacer{[this] {
         paintPendingFrame();
     }};
