@@ -96,6 +96,26 @@ TEST_F(ListPaceTest, AThousandEntriesHandedOverWithinAFrameArePaintedOnce) {
     EXPECT_TRUE(paints.lastRegion.contains(list.rowArea()));
 }
 
+// A paint for another reason before the frame brings the scroll bar up to date for itself, and
+// leaves the rest to the frame rather than asking for more paints of its own.
+TEST_F(ListPaceTest, APaintBeforeTheFrameLeavesTheScrollBarsAreaToTheFrame) {
+    handOver(12);
+    ASSERT_TRUE(nextFrame());
+    heldNow += 1s;
+    ASSERT_TRUE(nextFrame());
+    QCoreApplication::processEvents();
+
+    handOver(5);
+    list.repaint(list.rowRect(0));
+    const int painted = paints.count;
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, painted);
+
+    ASSERT_TRUE(nextFrame());
+    EXPECT_TRUE(paints.lastRegion.contains(list.verticalScrollBar()->geometry()));
+}
+
 TEST_F(ListPaceTest, BeforeTheFrameTheLayoutScrollingAndSelectionFollowTheEntries) {
     handOver(30);
     ASSERT_EQ(paints.count, 0);
