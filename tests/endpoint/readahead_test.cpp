@@ -73,8 +73,10 @@ private:
     void send(std::size_t count, std::size_t size, int hostBuffer) {
         const TestSocket device = TestSocket::inDeviceNamespace("192.0.2.7", 40020);
         std::vector<std::uint8_t> datagram(size, 'x');
+        // Small ones are looked at in groups: the look reads /proc.
+        const std::size_t group = size > 1000 ? 1 : 16;
         for (std::size_t i = 0; i < count && !m_stop; ++i) {
-            while (i % 16 == 0 && queuedBytes() > hostBuffer / 2 && !m_stop)
+            while (i % group == 0 && queuedBytes() > hostBuffer / 2 && !m_stop)
                 std::this_thread::yield();
             std::string number = std::to_string(i);
             number.insert(0, 8 - number.size(), '0');
