@@ -177,14 +177,14 @@ void TIdListenerThread::askForUiIfDue() {
 
 // A full batch, or one that leaves many waiting, is a burst: the UI thread is asked at once.
 void TIdListenerThread::postBatch(std::size_t count, bool full) {
-    const DatagramBatch batch{std::span(m_batch).first(count), m_bufferSize};
+    DatagramBatch batch{std::span(m_batch).first(count), m_bufferSize};
     const std::size_t bytes = batch.byteCount();
     bool crowded = false;
     {
         const std::lock_guard lock(m_queueMutex);
         crowded = m_queuedDatagrams + count >= receiveBatchLimit;
     }
-    post([this, batch] { m_onBatch(*this, batch); }, count, bytes,
+    post([this, batch = std::move(batch)] { m_onBatch(*this, batch); }, count, bytes,
          full || crowded ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
 }
 
