@@ -39,11 +39,13 @@ public:
             m_handOver.wakeIfDue();
         }
     }
-    // Waits for the owed wake-up's time and asks for it.
+    // Waits for the owed wake-up's time and asks for it. A sleep may end early by the clock
+    // (Windows sleeps in whole ticks), so it waits until the time has come by the clock itself.
     void settle() {
-        if (m_due != never)
+        while (m_due != never) {
             std::this_thread::sleep_until(m_due);
-        askIfDue();
+            askIfDue();
+        }
     }
 
 private:
@@ -128,7 +130,8 @@ TEST(HandOverTest, ATrickleWakesTheUiSideAtOnceAndThenAtMostOnceAWakeInterval) {
     EXPECT_GE(*due, before + HandOver::wakeInterval);
     EXPECT_LE(*due, Clock::now() + HandOver::wakeInterval);
     EXPECT_EQ(loop.wakes(), 1) << "the second call of a trickle asked for the UI side at once";
-    std::this_thread::sleep_until(*due);
+    while (Clock::now() < *due)
+        std::this_thread::sleep_until(*due);
     loop.handOver().wakeIfDue();
     EXPECT_EQ(loop.wakes(), 2);
     EXPECT_TRUE(loop.runUntil([&] { return ran.load(); }));
