@@ -1,6 +1,7 @@
 // The whole program under a burst of replies: the real main window (endpoint, hand-over, reply
-// handler and device list, painted on the X display) against a plain recvfrom() loop that does
-// the same reply handling on the same bursts. One sender in the device namespace of the private
+// handler and device list, painted on the X display) against two plain recvfrom() loops on the
+// same bursts: one that does the same reply handling, and one that only counts the sender's
+// datagrams (the floor of the socket itself). One sender in the device namespace of the private
 // test network sends each burst to 192.0.2.1:2198 as fast as it can, or at a steady rate.
 //
 //   rate       replies handled / (last handled - first sent), median of the bursts
@@ -10,7 +11,9 @@
 // The window is made as the program makes it (createForm: loaded, shown, created, first search)
 // and runs on Qt's event loop; the only addition is a counter wrapped around its read event.
 // Run it through bench/run-program-bench.sh, which gives it the test network and an X session.
-//   bench_program [BURSTS]      (default 5)
+//   bench_program [BURSTS [PHASE...]]      (default 5; every phase)
+// PHASE picks what runs: bursts, shown (steady, window shown), hidden (steady, window hidden),
+// held (bursts with the receive buffer held), so that a profile can cover one case alone.
 #include "mainunit.h"
 #include "reply.h"
 #include "senderaddress.h"
@@ -33,6 +36,7 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -60,6 +64,12 @@ double clockSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+in_addr senderInAddr() {
+    in_addr address{};
+    ::inet_pton(AF_INET, senderAddress, &address);
+    return address;
 }
 
 double processCpuSeconds() {
@@ -184,10 +194,14 @@ Outcome outcomeOf(const Tally& tally, const Burst& burst, std::size_t count, dou
 }
 
 // The floor: one thread reads each reply with recvfrom() and handles it itself, with the sender's
-// address text and the reply handler, as the window's read handler does.
+// address text and the reply handler, as the window's read handler does; or, bare, only counts
+// the datagrams that come from the sender.
 class PlainLoop {
 public:
-    explicit PlainLoop(int receiveBuffer) {
+    enum class Handling { Reply, Bare };
+
+    PlainLoop(int receiveBuffer, Handling handling)
+        : m_handling(handling) {
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         const timeval limit{0, 20'000}; // so that the loop sees the end of a burst
@@ -214,6 +228,11 @@ public:
                                            reinterpret_cast<sockaddr*>(&from), &length);
             if (got < 0)
                 continue;
+            if (m_handling == Handling::Bare) {
+                if (from.sin_addr.s_addr == m_sender.s_addr)
+                    tally.count();
+                continue;
+            }
             const std::u16string peer = netlocus::senderAddressText(from.sin_addr);
             const netlocus::ReplyResult result =
                 netlocus::handleReply({buffer.data(), static_cast<std::size_t>(got)}, peer);
@@ -226,6 +245,8 @@ public:
     }
 
 private:
+    Handling m_handling;
+    in_addr m_sender = senderInAddr();
     int m_socket = -1;
 };
 
@@ -366,6 +387,24 @@ std::vector<Outcome> bursts(Receiver& receiver, int sender, int times, std::size
     return outcomes;
 }
 
+// Which phases run: every one unless named on the command line.
+struct Phases {
+    bool bursts = true, shown = true, hidden = true, held = true;
+
+    Phases(int argc, char** argv) {
+        if (argc <= 2)
+            return;
+        bursts = shown = hidden = held = false;
+        for (int i = 2; i < argc; ++i) {
+            const std::string_view phase = argv[i];
+            bursts = bursts || phase == "bursts";
+            shown = shown || phase == "shown";
+            hidden = hidden || phase == "hidden";
+            held = held || phase == "held";
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -376,21 +415,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int times = argc > 1 ? std::atoi(argv[1]) : 5;
+    const Phases phases(argc, argv);
     constexpr std::size_t burst = 10'000;
     constexpr double steadyRate = 4'000;
     constexpr std::size_t steadyCount = 8'000;
     const int sender = openSenderSocket();
+    using Handling = PlainLoop::Handling;
 
-    // The floor first: the window holds the port from its first search on.
-    std::vector<Outcome> loopBursts, loopHeld1k, loopHeld10k;
+    // The floors first: the window holds the port from its first search on.
+    std::vector<Outcome> bareBursts, loopBursts, loopHeld1k, loopHeld10k;
     Outcome loopSteady;
-    {
-        PlainLoop loop(requestedBuffer);
-        loopBursts = bursts(loop, sender, times, burst);
+    if (phases.bursts) {
+        PlainLoop bare(requestedBuffer, Handling::Bare);
+        bareBursts = bursts(bare, sender, times, burst);
+    }
+    if (phases.bursts || phases.shown || phases.hidden) {
+        PlainLoop loop(requestedBuffer, Handling::Reply);
+        if (phases.bursts)
+            loopBursts = bursts(loop, sender, times, burst);
         loopSteady = loop.run(sender, steadyCount, steadyRate);
     }
-    {
-        PlainLoop loop(heldBuffer);
+    if (phases.held) {
+        PlainLoop loop(heldBuffer, Handling::Reply);
         loopHeld1k = bursts(loop, sender, times, 1'000);
         loopHeld10k = bursts(loop, sender, times, burst);
     }
@@ -401,47 +447,76 @@ int main(int argc, char** argv) {
     Outcome programSteady, hiddenSteady;
     {
         Program program;
-        programBursts = bursts(program, sender, times, burst);
-        programSteady = program.run(sender, steadyCount, steadyRate);
-        program.setVisible(false);
-        hiddenSteady = program.run(sender, steadyCount, steadyRate);
-        program.setVisible(true);
-        program.holdReceiveBuffers(heldBuffer);
-        programHeld1k = bursts(program, sender, times, 1'000);
-        programHeld10k = bursts(program, sender, times, burst);
+        if (phases.bursts)
+            programBursts = bursts(program, sender, times, burst);
+        if (phases.shown)
+            programSteady = program.run(sender, steadyCount, steadyRate);
+        if (phases.hidden) {
+            program.setVisible(false);
+            hiddenSteady = program.run(sender, steadyCount, steadyRate);
+            program.setVisible(true);
+        }
+        if (phases.held) {
+            program.holdReceiveBuffers(heldBuffer);
+            programHeld1k = bursts(program, sender, times, 1'000);
+            programHeld10k = bursts(program, sender, times, burst);
+        }
     }
 
-    const Summary loop = summarise(loopBursts), program = summarise(programBursts);
-    std::printf("Bursts of %zu replies from one sender, median of %d; receive buffer as the "
-                "endpoint asks (16 MiB; net.core.rmem_max caps it)\n",
-                burst, times);
-    std::printf("  %-28s %10.0f replies/s  lost: median %zu, worst %zu\n", "plain recvfrom loop",
-                loop.medianRate, loop.medianLost, loop.worstLost);
-    std::printf("  %-28s %10.0f replies/s  lost: median %zu, worst %zu  (%.2f of the loop)\n",
-                "program", program.medianRate, program.medianLost, program.worstLost,
-                program.medianRate / loop.medianRate);
-    std::printf("Steady %.0f replies/s, %zu replies: CPU time per reply (this process, sender "
-                "excluded)\n",
-                steadyRate, steadyCount);
-    std::printf("  %-28s %8.2f us  (handled %zu)\n", "plain recvfrom loop",
-                loopSteady.cpuPerReply * 1e6, loopSteady.handled);
-    std::printf("  %-28s %8.2f us  (handled %zu, %.1fx the loop)\n", "program",
-                programSteady.cpuPerReply * 1e6, programSteady.handled,
-                programSteady.cpuPerReply / loopSteady.cpuPerReply);
-    std::printf("  %-28s %8.2f us  (handled %zu, %.1fx the loop)\n", "program, window hidden",
-                hiddenSteady.cpuPerReply * 1e6, hiddenSteady.handled,
-                hiddenSteady.cpuPerReply / loopSteady.cpuPerReply);
-    std::printf("Receive buffer held at %d bytes: replies lost, median and worst of %d bursts\n",
-                heldBuffer, times);
-    const auto lossRow = [](const char* name, const std::vector<Outcome>& small,
-                            const std::vector<Outcome>& large) {
-        const Summary a = summarise(small), b = summarise(large);
-        std::printf("  %-28s 1,000: median %zu, worst %zu   10,000: median %zu, worst %zu\n", name,
-                    a.medianLost, a.worstLost, b.medianLost, b.worstLost);
-    };
-    lossRow("plain recvfrom loop", loopHeld1k, loopHeld10k);
-    lossRow("program", programHeld1k, programHeld10k);
-    printListPaints(programBursts.front(), programSteady);
+    if (phases.bursts) {
+        const Summary bare = summarise(bareBursts), loop = summarise(loopBursts),
+                      program = summarise(programBursts);
+        std::printf("Bursts of %zu replies from one sender, median of %d; receive buffer as the "
+                    "endpoint asks (16 MiB; net.core.rmem_max caps it)\n",
+                    burst, times);
+        const auto row = [](const char* name, const Summary& summary) {
+            std::printf("  %-34s %10.0f replies/s  lost: median %zu, worst %zu\n", name,
+                        summary.medianRate, summary.medianLost, summary.worstLost);
+        };
+        row("recvfrom loop, no handling", bare);
+        row("recvfrom loop with reply handling", loop);
+        row("program", program);
+        std::printf("  program / loop with no handling %.2f, / loop with handling %.2f\n",
+                    program.medianRate / bare.medianRate, program.medianRate / loop.medianRate);
+    }
+    if (phases.shown || phases.hidden) {
+        std::printf("Steady %.0f replies/s, %zu replies: CPU time per reply (this process, "
+                    "sender excluded)\n",
+                    steadyRate, steadyCount);
+        std::printf("  %-34s %8.2f us  (handled %zu)\n", "recvfrom loop with reply handling",
+                    loopSteady.cpuPerReply * 1e6, loopSteady.handled);
+        const auto row = [&](const char* name, const Outcome& outcome) {
+            std::printf("  %-34s %8.2f us  (handled %zu, %.1fx the loop)\n", name,
+                        outcome.cpuPerReply * 1e6, outcome.handled,
+                        outcome.cpuPerReply / loopSteady.cpuPerReply);
+        };
+        if (phases.shown)
+            row("program, window shown", programSteady);
+        if (phases.hidden)
+            row("program, window hidden", hiddenSteady);
+        if (phases.shown && phases.hidden)
+            std::printf("  shown / hidden %.1fx\n",
+                        programSteady.cpuPerReply / hiddenSteady.cpuPerReply);
+    }
+    if (phases.held) {
+        std::printf("Receive buffer held at %d bytes: replies lost, median and worst of %d "
+                    "bursts\n",
+                    heldBuffer, times);
+        const auto lossRow = [](const char* name, const std::vector<Outcome>& small,
+                                const std::vector<Outcome>& large) {
+            const Summary a = summarise(small), b = summarise(large);
+            std::printf("  %-34s 1,000: median %zu, worst %zu   10,000: median %zu, worst %zu\n",
+                        name, a.medianLost, a.worstLost, b.medianLost, b.worstLost);
+        };
+        lossRow("recvfrom loop with reply handling", loopHeld1k, loopHeld10k);
+        lossRow("program", programHeld1k, programHeld10k);
+        std::printf(
+            "  program / loop, 10,000: %.2f\n",
+            static_cast<double>(summarise(programHeld10k).medianLost) /
+                static_cast<double>(std::max<std::size_t>(1, summarise(loopHeld10k).medianLost)));
+    }
+    if (phases.bursts && phases.shown)
+        printListPaints(programBursts.front(), programSteady);
     ::close(sender);
     return 0;
 }

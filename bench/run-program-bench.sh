@@ -2,8 +2,10 @@
 # Builds and runs the whole-program benchmark inside a private test network, with the window on a
 # private Xvfb session (the window broadcasts its probes and the benchmark floods the host
 # namespace, so it never runs outside one).
-#   bench/run-program-bench.sh [BUILD_DIR] [BURSTS]     (default: 5 bursts of each kind)
-# With PERF_DATA=FILE set, the run is recorded by `perf record -g` into FILE, for `perf report`.
+#   bench/run-program-bench.sh [BUILD_DIR] [BURSTS [PHASE...]]     (default: 5 bursts of each kind)
+# PHASE is bursts, shown, hidden or held (see bench_program.cpp); with none named, all run.
+# With PERF_DATA=FILE set, the run is recorded by `perf record -g` into FILE, for `perf report`:
+# name one phase, as `5 hidden`, for a profile of that case alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

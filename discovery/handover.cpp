@@ -1,18 +1,13 @@
 #include "handover.h"
 
 #include <cassert>
-#include <chrono>
 #include <thread>
+#include <utility>
 
 namespace netlocus {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// In a burst, how long a receiving thread spins for its call to be run before it sleeps: a small
-// batch takes a few microseconds, a sleep and wake-up across cores some 25.
-constexpr auto callerSpin = std::chrono::microseconds(20);
 // How long the UI thread waits, spinning, for the next call of a burst before it returns to the
 // event loop: a receiving thread reads its next batch within a few microseconds.
 constexpr auto uiSpin = std::chrono::microseconds(50);
@@ -28,15 +23,15 @@ inline void cpuRelax() {
 }
 
 // Spins until `ready()` holds or `limit` has passed; true when it holds.
-template <typename Ready> bool spinUntil(Ready&& ready, Clock::duration limit) {
-    const auto end = Clock::now() + limit;
+template <typename Ready> bool spinUntil(Ready&& ready, HandOver::Clock::duration limit) {
+    const auto end = HandOver::Clock::now() + limit;
     for (;;) {
         for (int i = 0; i < 16; ++i) {
             if (ready())
                 return true;
             cpuRelax();
         }
-        if (Clock::now() >= end)
+        if (HandOver::Clock::now() >= end)
             return ready();
         // Give the core away between checks: on a busy machine the thread we wait for may need it.
         std::this_thread::yield();
@@ -45,14 +40,6 @@ template <typename Ready> bool spinUntil(Ready&& ready, Clock::duration limit) {
 
 } // namespace
 
-// One posted call. It lives on the stack of the thread that posted it, which waits until `done`.
-// The UI thread writes `done` and touches the record no more after that.
-struct HandOver::Pending {
-    const std::function<void()>* call = nullptr;
-    Pace pace = Pace::Trickle;
-    std::atomic<bool> done{false};
-};
-
 HandOver::HandOver(std::function<void()> waker)
     : m_waker(std::move(waker)) {}
 
@@ -60,55 +47,67 @@ HandOver::~HandOver() {
     assert(m_queue.empty() && "a receiving thread outlived its hand-over");
 }
 
-void HandOver::call(const std::function<void()>& call, Pace pace) {
-    Pending pending;
-    pending.call = &call;
-    pending.pace = pace;
+std::optional<HandOver::Clock::time_point> HandOver::post(std::function<void()> call, Pace pace) {
     bool wake = false;
+    std::optional<Clock::time_point> owed;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(&pending);
+        m_queue.push_back({std::move(call), pace});
         m_queued.store(m_queue.size(), std::memory_order_release);
         if (!m_draining && !m_wakeRequested) {
-            m_wakeRequested = true;
-            wake = true;
+            const auto now = Clock::now();
+            if (pace == Pace::Burst || now - m_lastWake >= wakeInterval) {
+                m_wakeRequested = true;
+                m_lastWake = now;
+                m_wakeOwed.reset();
+                wake = true;
+            } else {
+                if (!m_wakeOwed)
+                    m_wakeOwed = m_lastWake + wakeInterval;
+                owed = m_wakeOwed;
+            }
         }
     }
     m_posted.notify_one();
-    if (wake) {
-        try {
-            m_waker();
-        } catch (...) {
-            // The call stays queued; the UI thread's next runPending() or serviceUntil() takes it.
-        }
-    }
-    const auto done = [&pending] {
-        return pending.done.load(std::memory_order_acquire);
-    };
-    if (pace == Pace::Burst && spinUntil(done, callerSpin))
-        return;
-    std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, done);
+    if (wake)
+        askWaker();
+    return owed;
 }
 
-HandOver::Pending* HandOver::takeNext() {
+void HandOver::wakeIfDue() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_wakeOwed)
+            return;
+        const auto now = Clock::now();
+        if (!m_draining && !m_wakeRequested && now < *m_wakeOwed)
+            return;
+        m_wakeOwed.reset();
+        // Once asked, or draining, the UI side takes every pending call anyway.
+        if (m_draining || m_wakeRequested || m_queue.empty())
+            return;
+        m_wakeRequested = true;
+        m_lastWake = now;
+    }
+    askWaker();
+}
+
+void HandOver::askWaker() noexcept {
+    try {
+        m_waker();
+    } catch (...) {
+        // The calls stay queued; the UI thread's next runPending() or serviceUntil() takes them.
+    }
+}
+
+bool HandOver::takeNext(Pending& next) {
     const std::lock_guard lock(m_mutex);
     if (m_queue.empty())
-        return nullptr;
-    Pending* next = m_queue.front();
+        return false;
+    next = std::move(m_queue.front());
     m_queue.pop_front();
     m_queued.store(m_queue.size(), std::memory_order_release);
-    return next;
-}
-
-void HandOver::run(Pending& pending) noexcept {
-    (*pending.call)();
-    {
-        // Under the lock, so that a caller that has just gone to sleep cannot miss the change.
-        const std::lock_guard lock(m_mutex);
-        pending.done.store(true, std::memory_order_release);
-    }
-    m_finished.notify_all();
+    return true;
 }
 
 bool HandOver::awaitNextCall() const {
@@ -123,33 +122,36 @@ void HandOver::runPending() {
         if (m_draining)
             return;
         m_draining = true;
+        m_wakeOwed.reset();
     }
     const auto deadline = Clock::now() + drainBudget;
     bool wakeAgain = false;
     bool burst = false; // the last call came from a burst still under way
     for (;;) {
-        if (Pending* next = takeNext()) {
-            burst = next->pace == Pace::Burst;
-            run(*next);
+        if (Pending next; takeNext(next)) {
+            burst = next.pace == Pace::Burst;
+            next.call();
             if (Clock::now() < deadline)
                 continue;
         } else if (burst && Clock::now() < deadline && awaitNextCall()) {
             continue;
         }
-        // Out of calls or out of time. Callers that posted while we drained did not wake the UI
+        // Out of calls or out of time. Posters that posted while we drained did not wake the UI
         // loop, so a call still queued now is taken here or gets a wake-up of its own.
         const std::lock_guard lock(m_mutex);
-        if (!m_queue.empty() && Clock::now() < deadline)
+        const auto now = Clock::now();
+        if (!m_queue.empty() && now < deadline)
             continue;
         m_draining = false;
         if (!m_queue.empty() && !m_wakeRequested) {
             m_wakeRequested = true;
+            m_lastWake = now;
             wakeAgain = true;
         }
         break;
     }
     if (wakeAgain)
-        m_waker();
+        askWaker();
 }
 
 void HandOver::serviceUntil(const std::function<bool()>& done) {
@@ -158,10 +160,16 @@ void HandOver::serviceUntil(const std::function<bool()>& done) {
             const std::lock_guard lock(m_mutex);
             m_interrupted = false;
         }
-        if (done())
+        const bool finished = done();
+        // Only the calls queued by now: another thread may keep the queue from ever running dry.
+        for (std::size_t count = m_queued.load(std::memory_order_acquire); count > 0; --count) {
+            Pending next;
+            if (!takeNext(next))
+                break;
+            next.call();
+        }
+        if (finished)
             return;
-        while (Pending* next = takeNext())
-            run(*next);
         std::unique_lock lock(m_mutex);
         m_posted.wait(lock, [this] { return !m_queue.empty() || m_interrupted; });
     }

@@ -1,10 +1,10 @@
 #include "listenerthread.h"
 
-#include "handover.h"
 #include "retrydelay.h"
 #include "socketexceptions.h"
 #include "waitslice.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -16,6 +16,7 @@ TIdListenerThread::TIdListenerThread(SocketHandle socket, HandOver& handOver, So
     : m_socket(socket)
     , m_handOver(handOver)
     , m_sockets(sockets)
+    , m_bufferSize(bufferSize)
     , m_onBatch(std::move(onBatch))
     , m_onFailure(std::move(onFailure))
     , m_storage(receiveBatchLimit * bufferSize)
@@ -57,20 +58,26 @@ void TIdListenerThread::run() {
     std::array<WaitEntry, 2> waitSet{};
     waitSet[0] = {m_socket, POLLIN, 0};
     waitSet[1] = {m_wake->handle(), POLLIN, 0};
-    // After a batch the socket is read again at once: in a burst the next datagrams are already
-    // there. Only a read that finds nothing sends the thread back into the wait.
-    bool burst = false;
+    // After a full batch the socket is read again at once: more is waiting. After any other read
+    // the socket was empty a moment ago, and the wait says when it is not.
+    bool full = false;
     unsigned failuresInARow = 0;
     while (!m_stopRequested.load(std::memory_order_acquire)) {
         try {
-            if (!burst) {
+            if (!awaitRoom())
+                break;
+            if (!full) {
                 waitSet[0].revents = waitSet[1].revents = 0;
-                const int ready = m_sockets.wait(waitSet, waitSliceMilliseconds);
+                const int ready = m_sockets.wait(waitSet, waitTimeout());
                 const int waitError = lastSocketError();
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
+                askForUiIfDue();
+                // Room made after the wait for it had ended; the stop request was looked at.
+                if (ready > 0 && waitSet[1].revents != 0)
+                    m_wake->clear();
                 if (ready < 0 && waitError != socketerror::interrupted) {
-                    handOverFailure(std::make_exception_ptr(
+                    postFailure(std::make_exception_ptr(
                         EIdSocketError(waitError, "cannot wait for datagrams")));
                     pauseAfterFailure(++failuresInARow);
                     continue;
@@ -79,21 +86,19 @@ void TIdListenerThread::run() {
                     continue;
             }
             const int count = readBatch();
+            full = count == static_cast<int>(m_batch.size());
             if (count < 0) {
-                burst = false;
                 pauseAfterFailure(++failuresInARow);
                 continue;
             }
             if (count > 0) {
                 failuresInARow = 0;
-                handOverBatch(static_cast<std::size_t>(count),
-                              burst || static_cast<std::size_t>(count) == m_batch.size());
+                postBatch(static_cast<std::size_t>(count), full);
             }
-            burst = count > 0;
         } catch (...) {
-            // Only building a message can get here (out of memory); drop it and go on receiving,
-            // after the pause for one more failure, which allocates nothing.
-            burst = false;
+            // Only copying a batch or building a message can get here (out of memory); drop it and
+            // go on receiving, after the pause for one more failure, which allocates nothing.
+            full = false;
             pauseAfterFailure(++failuresInARow);
         }
     }
@@ -101,9 +106,36 @@ void TIdListenerThread::run() {
     m_handOver.interruptService();
 }
 
+// Waits on the wake signal alone until the UI thread has run enough of what was posted for one
+// more batch; false when the thread is told to stop meanwhile.
+bool TIdListenerThread::awaitRoom() {
+    for (;;) {
+        {
+            const std::lock_guard lock(m_queueMutex);
+            if (hasRoom())
+                return true;
+            m_waitingForRoom = true;
+        }
+        if (m_stopRequested.load(std::memory_order_acquire))
+            return false;
+        WaitEntry wake{m_wake->handle(), POLLIN, 0};
+        m_sockets.wait(std::span(&wake, 1), waitSliceMilliseconds);
+        if (m_stopRequested.load(std::memory_order_acquire))
+            return false;
+        m_wake->clear();
+    }
+}
+
+// Room for one more batch of the largest kind; an empty queue takes any batch.
+bool TIdListenerThread::hasRoom() const {
+    return m_queuedDatagrams == 0 ||
+           (m_queuedDatagrams + receiveBatchLimit <= readAheadDatagrams &&
+            m_queuedBytes + receiveBatchLimit * m_bufferSize <= readAheadBytes);
+}
+
 // Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting, -1 when the
-// read failed (the failure has then been handed over). A datagram too large for the buffer
-// still left the socket, so it counts as read and not as a failure of the socket.
+// read failed (the failure has then been posted). A datagram too large for the buffer still left
+// the socket, so it counts as read and not as a failure of the socket.
 int TIdListenerThread::readBatch() {
     const int count = m_sockets.receiveBatch(m_socket, m_batch);
     if (count >= 0)
@@ -111,11 +143,11 @@ int TIdListenerThread::readBatch() {
     const int error = lastSocketError();
     if (socketerror::isNothingWaiting(error))
         return 0;
-    handOverFailure(std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
+    postFailure(std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
     return -1;
 }
 
-// Waits out the pause for this many failures in a row on the wake event alone, so that Stop()
+// Waits out the pause for this many failures in a row on the wake signal alone, so that Stop()
 // still ends it at once.
 void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
     const int delay = receiveRetryDelayMilliseconds(failuresInARow);
@@ -125,14 +157,79 @@ void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
     m_sockets.wait(std::span(&wake, 1), delay);
 }
 
-void TIdListenerThread::handOverBatch(std::size_t count, bool burst) {
-    const std::span<const ReceivedDatagram> batch = std::span(m_batch).first(count);
-    m_handOver.call([this, batch] { m_onBatch(*this, batch); },
-                    burst ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
+// The wait slice, or less when the UI thread's wake-up falls due sooner.
+int TIdListenerThread::waitTimeout() const {
+    if (!m_wakeDue)
+        return waitSliceMilliseconds;
+    const auto left = *m_wakeDue - HandOver::Clock::now();
+    if (left <= HandOver::Clock::duration::zero())
+        return 0;
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, waitSliceMilliseconds));
 }
 
-void TIdListenerThread::handOverFailure(const std::exception_ptr& failure) {
-    m_handOver.call([this, &failure] { m_onFailure(*this, failure); }, HandOver::Pace::Trickle);
+void TIdListenerThread::askForUiIfDue() {
+    if (m_wakeDue && HandOver::Clock::now() >= *m_wakeDue) {
+        m_wakeDue.reset();
+        m_handOver.wakeIfDue();
+    }
+}
+
+// A full batch, or one that leaves many waiting, is a burst: the UI thread is asked at once.
+void TIdListenerThread::postBatch(std::size_t count, bool full) {
+    DatagramBatch batch{std::span(m_batch).first(count), m_bufferSize};
+    const std::size_t bytes = batch.byteCount();
+    bool crowded = false;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        crowded = m_queuedDatagrams + count >= receiveBatchLimit;
+    }
+    post([this, batch = std::move(batch)] { m_onBatch(*this, batch); }, count, bytes,
+         full || crowded ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
+}
+
+void TIdListenerThread::postFailure(const std::exception_ptr& failure) {
+    post([this, failure] { m_onFailure(*this, failure); }, 1, 0, HandOver::Pace::Burst);
+}
+
+// Posts `call`, which holds this many datagrams and bytes, and counts them as queued until it
+// has run.
+void TIdListenerThread::post(std::function<void()> call, std::size_t datagrams, std::size_t bytes,
+                             HandOver::Pace pace) {
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queuedDatagrams += datagrams;
+        m_queuedBytes += bytes;
+    }
+    try {
+        m_wakeDue = m_handOver.post(
+            [this, call = std::move(call), datagrams, bytes] {
+                call();
+                release(datagrams, bytes);
+            },
+            pace);
+    } catch (...) {
+        release(datagrams, bytes);
+        throw;
+    }
+}
+
+// On the UI thread, once a call has run. A thread waiting for room is woken once the queue is
+// down to half its bound, so that it then reads many batches before it may have to wait again.
+void TIdListenerThread::release(std::size_t datagrams, std::size_t bytes) {
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queuedDatagrams -= datagrams;
+        m_queuedBytes -= bytes;
+        if (m_waitingForRoom && m_queuedDatagrams <= readAheadDatagrams / 2 &&
+            m_queuedBytes <= readAheadBytes / 2) {
+            m_waitingForRoom = false;
+            wake = true;
+        }
+    }
+    if (wake)
+        m_wake->raise();
 }
 
 } // namespace netlocus

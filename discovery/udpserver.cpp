@@ -1,5 +1,6 @@
 #include "udpserver.h"
 
+#include "datagrambatch.h"
 #include "exceptionclass.h"
 #include "handover.h"
 #include "listenerthread.h"
@@ -48,9 +49,9 @@ sockaddr_in limitedBroadcast(std::uint16_t port) {
 
 // Names the datagram's real size where the system told it (POSIX does; Winsock only says that it
 // did not fit).
-std::string oversizeText(const ReceivedDatagram& datagram) {
-    const std::string buffer = std::to_string(datagram.buffer.size());
-    return datagram.length > datagram.buffer.size()
+std::string oversizeText(const DatagramBatch::Datagram& datagram, std::size_t bufferSize) {
+    const std::string buffer = std::to_string(bufferSize);
+    return datagram.length > bufferSize
                ? "cannot receive a datagram of " + std::to_string(datagram.length) +
                      " bytes into a buffer of " + buffer
                : "cannot receive a datagram larger than its buffer of " + buffer + " bytes";
@@ -191,7 +192,7 @@ void TIdUDPServer::startThreads() {
         TIdSocketHandle& receiving = *binding;
         auto thread = std::make_unique<TIdListenerThread>(
             receiving.Handle, m_handOver, m_sockets, BufferSize,
-            [this, &receiving](TIdListenerThread& from, std::span<const ReceivedDatagram> batch) {
+            [this, &receiving](TIdListenerThread& from, const DatagramBatch& batch) {
                 deliver(from, receiving, batch);
             },
             [this, &receiving](TIdListenerThread& from, const std::exception_ptr& failure) {
@@ -233,7 +234,7 @@ void TIdUDPServer::refreshHostAddresses(std::chrono::steady_clock::time_point no
 void TIdUDPServer::close() {
     for (const auto& thread : m_threads) {
         thread->Stop();
-        // The thread may be waiting in a hand-over right now: keep serving it until it has left.
+        // What the thread has posted, and posts until it has left, still runs, here.
         m_handOver.serviceUntil([&thread] { return thread->Finished(); });
         thread->Join();
     }
@@ -345,16 +346,17 @@ void TIdUDPServer::withBroadcastPermission(const std::string& destination,
 // device, not even the error event of a datagram too large is left behind. Nothing escapes: the
 // hand-over runs this where no exception may pass.
 void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
-                           std::span<const ReceivedDatagram> batch) {
-    for (const ReceivedDatagram& datagram : batch) {
+                           const DatagramBatch& batch) {
+    for (const DatagramBatch::Datagram& datagram : batch.datagrams()) {
         try {
             if (!admitsSender(datagram.sender, datagram.interfaceIndex))
                 continue;
             if (datagram.truncated)
-                throw EIdSocketError(socketerror::messageTooLong, oversizeText(datagram));
+                throw EIdSocketError(socketerror::messageTooLong,
+                                     oversizeText(datagram, batch.bufferSize()));
             recordSender(binding, datagram.sender);
             if (OnUDPRead)
-                OnUDPRead(&thread, datagram.buffer.first(datagram.length), binding);
+                OnUDPRead(&thread, batch.bytes(datagram), binding);
         } catch (...) {
             raiseError(thread, binding, std::current_exception());
         }

@@ -3,12 +3,13 @@
 // thread through a HandOver. Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
-// both events. A receiving thread reads every datagram already waiting and hands them over as one
-// batch; on the UI thread the endpoint takes each datagram of the batch in arrival order through
-// the sender check (sendercheck.h: one whose sender cannot be a device leaves no trace), the
-// sender's record in the socket record and the read event; a datagram too large for the buffer,
-// a read handler that fails and a failure of the thread itself go to the error event. The thread
-// reads on only after the whole batch has run.
+// both events. A receiving thread reads every datagram already waiting and posts them as one
+// batch, a copy of its own; on the UI thread the endpoint takes each datagram of the batch in
+// arrival order through the sender check (sendercheck.h: one whose sender cannot be a device leaves
+// no trace), the sender's record in the socket record and the read event; a datagram too large for
+// the buffer, a read handler that fails and a failure of the thread itself go to the error event.
+// The thread reads on while the UI thread handles what came before, up to a bounded queue of
+// batches (listenerthread.h); closing still handles every batch already read.
 #pragma once
 
 #include "hostaddresses.h"
@@ -30,8 +31,8 @@ namespace netlocus {
 
 class HandOver;
 class SocketApi;
+class DatagramBatch;
 class TIdListenerThread;
-struct ReceivedDatagram;
 struct NetworkInterface;
 
 enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
@@ -104,8 +105,7 @@ private:
     void withBroadcastPermission(const std::string& destination, const std::function<void()>& send);
 
     // On the UI thread, inside the hand-over of `thread`, which receives on `binding`.
-    void deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
-                 std::span<const ReceivedDatagram> batch);
+    void deliver(TIdListenerThread& thread, TIdSocketHandle& binding, const DatagramBatch& batch);
     bool admitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
     void raiseError(TIdListenerThread& thread, TIdSocketHandle& binding,
                     const std::exception_ptr& failure);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,74 +18,161 @@ namespace {
 
 using namespace std::chrono_literals;
 using Pace = HandOver::Pace;
+using Clock = HandOver::Clock;
 
 using test::UiLoop;
 
-TEST(HandOverTest, RunsEachCallOnTheUiThreadInOrderBeforeTheCallerGoesOn) {
+// Posts as a receiving thread does: it keeps the owed wake-up and asks for it once it is due.
+class Poster {
+public:
+    explicit Poster(HandOver& handOver)
+        : m_handOver(handOver) {}
+
+    void post(std::function<void()> call, Pace pace) {
+        askIfDue();
+        if (const auto due = m_handOver.post(std::move(call), pace))
+            m_due = *due;
+    }
+    void askIfDue() {
+        if (Clock::now() >= m_due) {
+            m_due = never;
+            m_handOver.wakeIfDue();
+        }
+    }
+    // Waits for the owed wake-up's time and asks for it. A sleep may end early by the clock
+    // (Windows sleeps in whole ticks), so it waits until the time has come by the clock itself.
+    void settle() {
+        while (m_due != never) {
+            std::this_thread::sleep_until(m_due);
+            askIfDue();
+        }
+    }
+
+private:
+    static constexpr Clock::time_point never = Clock::time_point::max();
+    HandOver& m_handOver;
+    Clock::time_point m_due = never;
+};
+
+TEST(HandOverTest, RunsEveryCallOnTheUiThreadInTheOrderPosted) {
     UiLoop loop;
     const auto ui = std::this_thread::get_id();
-    std::mutex logMutex;
-    std::vector<int> log; // i: call i ran; -i-1: call i returned to its caller
+    std::vector<int> log; // written on the UI thread only
     std::atomic<bool> allOnUi = true;
-    std::atomic<int> ran = 0;
     constexpr int calls = 200;
-    std::thread caller([&] {
+    std::thread poster([&] {
+        Poster posting(loop.handOver());
         for (int i = 0; i < calls; ++i) {
-            loop.handOver().call(
+            posting.post(
                 [&, i] {
                     allOnUi = allOnUi && std::this_thread::get_id() == ui;
-                    const std::lock_guard lock(logMutex);
                     log.push_back(i);
-                    ++ran;
                 },
-                i % 2 == 0 ? Pace::Burst : Pace::Trickle);
-            const std::lock_guard lock(logMutex);
-            log.push_back(-i - 1);
+                i % 3 == 0 ? Pace::Burst : Pace::Trickle);
+            if (i % 50 == 0)
+                std::this_thread::sleep_for(1ms); // now and then the UI side catches up
         }
+        posting.settle();
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ran == calls; }));
-    caller.join();
-    ASSERT_EQ(log.size(), 2 * std::size_t{calls});
+    EXPECT_TRUE(loop.runUntil([&] { return log.size() == calls; }));
+    poster.join();
     EXPECT_TRUE(allOnUi);
-    for (std::size_t i = 0; i < calls; ++i) {
-        ASSERT_EQ(log[2 * i], static_cast<int>(i));
-        ASSERT_EQ(log[2 * i + 1], -static_cast<int>(i) - 1);
-    }
+    for (int i = 0; i < calls; ++i)
+        ASSERT_EQ(log[static_cast<std::size_t>(i)], i);
 }
 
 // Calls posted from several threads while the UI side is draining, finishing or asleep must all
-// run: a lost wake-up would leave a caller blocked and this test stuck.
-TEST(HandOverTest, CallsFromSeveralThreadsAllRunWithNoLostWakeUp) {
+// run, each thread's in its own order: a lost wake-up would leave calls behind and the test stuck.
+TEST(HandOverTest, CallsFromSeveralThreadsAllRunInOrderWithNoLostWakeUp) {
     UiLoop loop;
     constexpr int threads = 4, callsEach = 3000;
-    std::atomic<int> ran = 0;
-    std::vector<std::thread> callers;
+    std::vector<int> next(threads, 0); // written on the UI thread only
+    std::atomic<int> ran = 0, outOfOrder = 0;
+    std::vector<std::thread> posters;
     for (int t = 0; t < threads; ++t)
-        callers.emplace_back([&, t] {
+        posters.emplace_back([&, t] {
+            Poster posting(loop.handOver());
             for (int i = 0; i < callsEach; ++i) {
                 // Bursts and trickles mixed: the UI side spins after some calls, not after others.
-                loop.handOver().call([&] { ++ran; },
-                                     (i / 10) % 2 == 0 ? Pace::Burst : Pace::Trickle);
+                posting.post(
+                    [&, t, i] {
+                        if (next[static_cast<std::size_t>(t)]++ != i)
+                            ++outOfOrder;
+                        ++ran;
+                    },
+                    (i / 10) % 2 == 0 ? Pace::Burst : Pace::Trickle);
                 // Now and then pause long enough for the UI side to give up waiting and sleep.
                 if ((i + t) % 97 == 0)
                     std::this_thread::sleep_for(200us);
             }
+            posting.settle();
         });
-    EXPECT_TRUE(loop.runUntil([&] { return ran == threads * callsEach; }, 60s));
-    for (std::thread& caller : callers)
-        caller.join();
+    EXPECT_TRUE(loop.runUntil([&] { return ran == threads * callsEach; }));
+    for (std::thread& poster : posters)
+        poster.join();
+    EXPECT_EQ(outOfOrder, 0);
     EXPECT_LT(loop.wakes(), ran) << "a burst should wake the UI loop far less than once per call";
 }
 
-// A caller that never pauses must not keep runPending() from returning to the event loop, and
+// A lone call is taken at once; one that follows within the wake interval waits for the wake-up
+// that its poster asks for when it is due.
+TEST(HandOverTest, ATrickleWakesTheUiSideAtOnceAndThenAtMostOnceAWakeInterval) {
+    UiLoop loop;
+    const auto before = Clock::now();
+    EXPECT_FALSE(loop.handOver().post([] {}, Pace::Trickle)) << "nothing was owed";
+    EXPECT_EQ(loop.wakes(), 1);
+    ASSERT_TRUE(loop.runUntil([&] { return loop.wakes() == 1; }));
+    loop.handOver().runPending();
+
+    std::atomic<bool> ran = false;
+    const auto due = loop.handOver().post([&] { ran = true; }, Pace::Trickle);
+    ASSERT_TRUE(due.has_value());
+    EXPECT_GE(*due, before + HandOver::wakeInterval);
+    EXPECT_LE(*due, Clock::now() + HandOver::wakeInterval);
+    EXPECT_EQ(loop.wakes(), 1) << "the second call of a trickle asked for the UI side at once";
+    while (Clock::now() < *due)
+        std::this_thread::sleep_until(*due);
+    loop.handOver().wakeIfDue();
+    EXPECT_EQ(loop.wakes(), 2);
+    EXPECT_TRUE(loop.runUntil([&] { return ran.load(); }));
+}
+
+// However the threads are scheduled, a steady trickle never wakes the UI side more often than
+// once a wake interval, and every call runs.
+TEST(HandOverTest, ASteadyTrickleWakesTheUiSideAtMostOnceAWakeInterval) {
+    UiLoop loop;
+    constexpr int calls = 300;
+    std::atomic<int> ran = 0;
+    const auto start = Clock::now();
+    std::thread poster([&] {
+        Poster posting(loop.handOver());
+        for (int i = 0; i < calls; ++i) {
+            posting.post([&] { ++ran; }, Pace::Trickle);
+            std::this_thread::sleep_for(250us);
+        }
+        posting.settle();
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return ran == calls; }));
+    poster.join();
+    const auto elapsed = Clock::now() - start;
+    EXPECT_LE(loop.wakes(), elapsed / HandOver::wakeInterval + 1);
+}
+
+// A poster that never pauses must not keep runPending() from returning to the event loop, and
 // the calls it leaves behind must come with a wake-up of their own.
 TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) {
     UiLoop loop;
     std::atomic<bool> stop = false;
-    std::atomic<int> ran = 0;
-    std::thread caller([&] {
-        while (!stop)
-            loop.handOver().call([&] { ++ran; }, Pace::Burst);
+    std::atomic<int> posted = 0, ran = 0;
+    std::thread poster([&] {
+        while (!stop) {
+            if (posted - ran > 64) { // a bounded queue, as a receiving thread keeps it
+                std::this_thread::yield();
+                continue;
+            }
+            ++posted;
+            loop.handOver().post([&] { ++ran; }, Pace::Burst);
+        }
     });
     // Each round is one return to the event loop, and each needs a fresh wake-up to continue.
     for (int round = 0; round < 5; ++round) {
@@ -92,34 +180,31 @@ TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) 
         ASSERT_TRUE(loop.runUntil([&] { return loop.wakes() > wakesBefore; }));
     }
     stop = true;
-    std::atomic<bool> joined = false;
-    std::thread joiner([&] {
-        caller.join(); // the caller may be blocked in its last call: serve it meanwhile
-        joined = true;
-        loop.handOver().interruptService();
-    });
-    loop.handOver().serviceUntil([&] { return joined.load(); });
-    joiner.join();
-    EXPECT_GT(ran, 0);
+    poster.join();
+    EXPECT_TRUE(loop.runUntil([&] { return ran == posted; }));
 }
 
-TEST(HandOverTest, ServiceUntilServesABlockedCallerSoThatItCanBeJoined) {
+// As the endpoint closes: the poster is told to stop and served until it has ended; everything it
+// posted before it ended has run when serviceUntil() returns.
+TEST(HandOverTest, ServiceUntilRunsEverythingPostedBeforeTheConditionHeld) {
     UiLoop loop;
     std::atomic<bool> stop = false, finished = false;
-    std::atomic<int> ran = 0;
+    std::atomic<int> posted = 0, ran = 0;
     std::thread receiver([&] {
-        while (!stop)
-            loop.handOver().call([&] { ++ran; }, Pace::Burst);
+        while (!stop) {
+            if (posted - ran < 1000) {
+                ++posted;
+                loop.handOver().post([&] { ++ran; }, Pace::Trickle);
+            }
+        }
         finished = true;
         loop.handOver().interruptService();
     });
-    ASSERT_TRUE(loop.runUntil([&] { return ran > 10; }));
-    // As the endpoint closes: tell the thread to stop, and serve it until it has ended. Without
-    // the service the receiver, blocked in call(), and this thread would wait for each other.
+    ASSERT_TRUE(test::waitUntil([&] { return posted >= 1000; }));
     stop = true;
     loop.handOver().serviceUntil([&] { return finished.load(); });
+    EXPECT_EQ(ran, posted);
     receiver.join();
-    EXPECT_TRUE(finished);
 }
 
 // On a thread of its own, so that a wait that never ends fails here instead of hanging the test;
@@ -139,27 +224,21 @@ TEST(HandOverTest, ServiceUntilAndRunPendingReturnAtOnceWithNothingToDo) {
 // A handler that runs a nested event loop (a dialog) must not have another handler run inside it.
 TEST(HandOverTest, ANestedRunPendingDoesNotRunAnotherCallInsideTheFirst) {
     UiLoop loop;
-    std::atomic<bool> secondRan = false, secondRanInsideFirst = false, done = false;
+    std::atomic<bool> secondRan = false, secondRanInsideFirst = false;
     std::thread second;
-    std::thread first([&] {
-        loop.handOver().call(
-            [&] {
-                second = std::thread([&] {
-                    loop.handOver().call([&] { secondRan = true; }, Pace::Trickle);
-                    done = true;
-                });
-                const auto end = std::chrono::steady_clock::now() + 50ms;
-                while (std::chrono::steady_clock::now() < end)
-                    loop.handOver().runPending(); // what the nested loop would do
-                secondRanInsideFirst = secondRan.load();
-            },
-            Pace::Trickle);
-    });
-    EXPECT_TRUE(loop.runUntil([&] { return done.load(); }));
-    first.join();
-    second.join();
+    loop.handOver().post(
+        [&] {
+            second =
+                std::thread([&] { loop.handOver().post([&] { secondRan = true; }, Pace::Burst); });
+            second.join();
+            const auto end = std::chrono::steady_clock::now() + 50ms;
+            while (std::chrono::steady_clock::now() < end)
+                loop.handOver().runPending(); // what the nested loop would do
+            secondRanInsideFirst = secondRan.load();
+        },
+        Pace::Trickle);
+    EXPECT_TRUE(loop.runUntil([&] { return secondRan.load(); }));
     EXPECT_FALSE(secondRanInsideFirst);
-    EXPECT_TRUE(secondRan);
 }
 
 } // namespace

@@ -176,19 +176,15 @@ TEST_F(ReceivingTest, ALastingReceiveFaultIsRetriedOnTheScheduleAndRepliesFlowAf
     device.sendTo("192.0.2.1", discoveryPort, "Here I am\nKNX after the fault");
 
     ASSERT_TRUE(harness.loop().runUntil([&] { return harness.readCount() == 1; }));
-    // Each failed try is one error event; the datagram stayed queued and came with try 15, and
-    // try 16 found the socket empty.
+    // Each failed try is one error event; the datagram stayed queued and came with try 15, after
+    // which the thread waits for the socket instead of trying once more.
     ASSERT_EQ(harness.events().size(), failures + 1u);
     for (std::size_t i = 0; i < failures; ++i) {
         EXPECT_EQ(harness.events()[i].kind, Kind::Error);
         EXPECT_THAT(harness.events()[i].message, HasSubstr("No buffer space available"));
     }
     EXPECT_EQ(harness.events().back().kind, Kind::Read);
-    // The thread reads on once the read event has run.
-    EXPECT_TRUE(test::waitUntil([&] {
-        return sockets.receives() == static_cast<int>(failures) + 2;
-    })) << sockets.receives()
-        << " receives";
+    EXPECT_EQ(sockets.receives(), static_cast<int>(failures) + 1);
     // The first failure is retried at once, then the pause doubles up to the wait slice.
     std::vector<int> pauses;
     for (const auto& pause : sockets.pauses())
