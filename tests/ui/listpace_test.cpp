@@ -93,7 +93,10 @@ TEST_F(ListPaceTest, AThousandEntriesHandedOverWithinAFrameArePaintedOnce) {
     ASSERT_TRUE(nextFrame());
     QCoreApplication::processEvents();
     EXPECT_EQ(paints.count, 1);
-    EXPECT_TRUE(paints.lastRegion.contains(list.rowArea()));
+    // The scroll bar follows the new entries; the rows in view, which did not change, and the new
+    // entries' fade-in runs out of view cost no repaint of a row.
+    EXPECT_TRUE(paints.lastRegion.contains(list.verticalScrollBar()->geometry()));
+    EXPECT_FALSE(paints.lastRegion.intersects(list.rowArea()));
 }
 
 // A paint for another reason before the frame brings the scroll bar up to date for itself, and

@@ -214,9 +214,7 @@ void TListBox::paintEntries(QPainter& painter) const {
     const PainterState state(painter);
     // On whole device pixels from the frame's inner edge, as the rows' selection bars are.
     painter.setClipRect(ListBoxLook::paintedPart(DeviceGrid(painter), rect(), area));
-    const int rowHeight = ListBoxItemLook::kRowHeight;
-    const int first = scrollOffset() / rowHeight;
-    const int last = std::min(Count() - 1, (scrollOffset() + area.height() - 1) / rowHeight);
+    const auto [first, last] = rowsInView();
     for (int index = first; index <= last; ++index)
         paintEntry(painter, *m_items[static_cast<std::size_t>(index)], rowRect(index));
 }
@@ -415,13 +413,35 @@ void TListBox::repaintOnNextFrame(const QRect& area) {
 }
 
 // One frame: the scroll bar follows the entries appended since the last, and the rows that
-// changed, or all rows in view while colour runs are under way, are repainted together.
+// changed and the rows in view whose colour runs went on since the last frame are repainted
+// together. Entries appended out of view, each with its fade-in run, repaint no row.
 void TListBox::paintPendingFrame() {
     m_pendingPaint |= catchUpScrollRange();
     if (m_pacer.inRuns())
-        m_pendingPaint |= rowArea();
+        m_pendingPaint |= rowsRunningSince(m_pacer.lastFrame());
     if (!m_pendingPaint.isEmpty())
         update(std::exchange(m_pendingPaint, {}));
+}
+
+// The first and last entry whose rows the row area shows, at least partly; last < first when none.
+std::pair<int, int> TListBox::rowsInView() const {
+    const int rowHeight = ListBoxItemLook::kRowHeight;
+    const int height = rowArea().height();
+    return {scrollOffset() / rowHeight,
+            std::min(Count() - 1, (scrollOffset() + height - 1) / rowHeight)};
+}
+
+// A run that ended after `since` has its last value still to be painted.
+QRect TListBox::rowsRunningSince(RunTime since) const {
+    const QRect area = rowArea();
+    QRect rows;
+    if (m_items.empty() || area.isEmpty())
+        return rows;
+    const auto [first, last] = rowsInView();
+    for (int index = first; index <= last; ++index)
+        if (m_items[static_cast<std::size_t>(index)]->textRunEnd() >= since)
+            rows |= rowRect(index) & area;
+    return rows;
 }
 
 void TListBox::scrollToRow(int index) {

@@ -22,6 +22,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QScrollBar;
@@ -124,6 +125,8 @@ private:
     QRect catchUpScrollRange();
     void repaintOnNextFrame(const QRect& area);
     void paintPendingFrame();
+    QRect rowsRunningSince(RunTime since) const;
+    std::pair<int, int> rowsInView() const;
     void scrollToRow(int index);
     void notifyAccessibility(int index, QAccessible::Event type);
 

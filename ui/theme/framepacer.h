@@ -31,6 +31,8 @@ public:
 
     // Whether the frame now being made, or the next one, falls within runs under way.
     bool inRuns() const { return m_lastFrame <= m_runsEnd; }
+    // The time of the last frame made; while the frame function runs, the one before it.
+    RunTime lastFrame() const { return m_lastFrame; }
 
 private:
     void start();
