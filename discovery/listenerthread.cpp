@@ -188,8 +188,11 @@ void TIdListenerThread::postBatch(std::size_t count, bool full) {
          full || crowded ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
 }
 
-void TIdListenerThread::postFailure(const std::exception_ptr& failure) {
-    post([this, failure] { m_onFailure(*this, failure); }, 1, 0, HandOver::Pace::Burst);
+// The failure moves into the posted call, so that the UI thread holds the exception's only
+// reference and frees it there, after it has read it.
+void TIdListenerThread::postFailure(std::exception_ptr failure) {
+    post([this, failure = std::move(failure)] { m_onFailure(*this, failure); }, 1, 0,
+         HandOver::Pace::Burst);
 }
 
 // Posts `call`, which holds this many datagrams and bytes, and counts them as queued until it
