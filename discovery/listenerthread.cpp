@@ -77,8 +77,7 @@ void TIdListenerThread::run() {
                 if (ready > 0 && waitSet[1].revents != 0)
                     m_wake->clear();
                 if (ready < 0 && waitError != socketerror::interrupted) {
-                    postFailure(std::make_exception_ptr(
-                        EIdSocketError(waitError, "cannot wait for datagrams")));
+                    postFailure(waitError, "cannot wait for datagrams");
                     pauseAfterFailure(++failuresInARow);
                     continue;
                 }
@@ -143,7 +142,7 @@ int TIdListenerThread::readBatch() {
     const int error = lastSocketError();
     if (socketerror::isNothingWaiting(error))
         return 0;
-    postFailure(std::make_exception_ptr(EIdSocketError(error, "cannot receive a datagram")));
+    postFailure(error, "cannot receive a datagram");
     return -1;
 }
 
@@ -188,11 +187,14 @@ void TIdListenerThread::postBatch(std::size_t count, bool full) {
          full || crowded ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
 }
 
-// The failure moves into the posted call, so that the UI thread holds the exception's only
-// reference and frees it there, after it has read it.
-void TIdListenerThread::postFailure(std::exception_ptr failure) {
-    post([this, failure = std::move(failure)] { m_onFailure(*this, failure); }, 1, 0,
-         HandOver::Pace::Burst);
+// The exception is made on the UI thread from plain values: one made here would share its
+// message's reference-counted text with the UI thread's reading of it.
+void TIdListenerThread::postFailure(int error, const char* context) {
+    post(
+        [this, error, context = std::string(context)] {
+            m_onFailure(*this, std::make_exception_ptr(EIdSocketError(error, context)));
+        },
+        1, 0, HandOver::Pace::Burst);
 }
 
 // Posts `call`, which holds this many datagrams and bytes, and counts them as queued until it

@@ -68,7 +68,7 @@ private:
     int waitTimeout() const;
     void askForUiIfDue();
     void postBatch(std::size_t count, bool full);
-    void postFailure(std::exception_ptr failure);
+    void postFailure(int error, const char* context);
     void post(std::function<void()> call, std::size_t datagrams, std::size_t bytes,
               HandOver::Pace pace);
     void release(std::size_t datagrams, std::size_t bytes);
