@@ -26,37 +26,6 @@ int SocketApi::bind(SocketHandle socket, const sockaddr* address, socklen_t leng
     return ::bind(socket, address, length);
 }
 
-ssize_t SocketApi::sendTo(SocketHandle socket, std::span<const std::uint8_t> datagram,
-                          const sockaddr_in& to, const NetworkInterface* through) {
-    // sendmsg() takes a non-const pointer to the payload but does not write through it.
-    iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
-    sockaddr_in destination = to;
-    msghdr message{};
-    message.msg_name = &destination;
-    message.msg_namelen = sizeof destination;
-    message.msg_iov = &payload;
-    message.msg_iovlen = 1;
-
-    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    if (through != nullptr) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_ifindex = static_cast<int>(through->index);
-        info.ipi_spec_dst = through->address;
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-    }
-    return ::sendmsg(socket, &message, MSG_NOSIGNAL);
-}
-
-int SocketApi::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
-    return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
-}
-
 namespace {
 
 // Room for one packet-information control message of either family.
@@ -107,6 +76,33 @@ void setPacketInfo(msghdr& message, int level, int type, const Info& info) {
 }
 
 } // namespace
+
+ssize_t SocketApi::sendTo(SocketHandle socket, std::span<const std::uint8_t> datagram,
+                          const sockaddr_in& to, const NetworkInterface* through) {
+    // sendmsg() takes a non-const pointer to the payload but does not write through it.
+    iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+    sockaddr_in destination = to;
+    msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+
+    alignas(cmsghdr) std::array<unsigned char, packetInfoSpace> control{};
+    if (through != nullptr) {
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(through->index);
+        info.ipi_spec_dst = through->address;
+        setPacketInfo(message, IPPROTO_IP, IP_PKTINFO, info);
+    }
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL);
+}
+
+int SocketApi::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
+    return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
+}
 
 int SocketApi::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);

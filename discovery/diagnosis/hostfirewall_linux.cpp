@@ -1,4 +1,5 @@
 #include "hostfirewall.h"
+#include "portholder.h"
 
 #include <charconv>
 #include <filesystem>
@@ -40,9 +41,7 @@ bool firewalldRunning() {
         if (std::from_chars(name.data(), name.data() + name.size(), pid).ptr !=
             name.data() + name.size())
             continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        if (std::getline(comm, command) && command == "firewalld" && sharesOurNetwork(entry.path()))
+        if (processName(pid) == "firewalld" && sharesOurNetwork(entry.path()))
             return true;
     }
     return false;

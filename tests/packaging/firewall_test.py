@@ -24,8 +24,8 @@ import shutil
 import signal
 import stat
 import subprocess
-import tempfile
 import sys
+import tempfile
 import time
 import unittest
 

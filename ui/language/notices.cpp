@@ -1,7 +1,9 @@
 #include "notices.h"
 
 #include "captions.h"
+#include "joinedtext.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -128,23 +130,16 @@ QString text(std::u16string_view view) {
     return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
 }
 
-QString joined(const std::vector<QString>& parts) {
-    QString all;
-    for (const QString& part : parts)
-        all += (all.isEmpty() ? QString() : QStringLiteral(", ")) + part;
-    return all;
-}
-
 // "netlocus (pid 1234)", or "pid 1234" for a program the system does not name.
 QString holdersText(const Row& row, const std::vector<PortHolder>& holders) {
-    std::vector<QString> parts;
+    QStringList parts;
     for (const PortHolder& holder : holders) {
         const QString pid = QStringLiteral("pid %1").arg(holder.pid);
         parts.push_back(holder.name.empty() ? pid
                                             : QStringLiteral("%1 (%2)").arg(
                                                   QString::fromStdString(holder.name), pid));
     }
-    return parts.empty() ? text(row.anotherProgram) : joined(parts);
+    return parts.empty() ? text(row.anotherProgram) : parts.join(QStringLiteral(", "));
 }
 
 QString firewallSentence(const Row& row, HostFirewall firewall) {
@@ -158,7 +153,7 @@ QString firewallSentence(const Row& row, HostFirewall firewall) {
 
 QString noticeOf(const Row& row, const std::vector<NoticeReason>& reasons,
                  const SearchSurroundings& surroundings) {
-    std::vector<QString> sentences;
+    QStringList sentences;
     const auto has = [&](NoticeReason reason) {
         return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
     };
@@ -170,16 +165,11 @@ QString noticeOf(const Row& row, const std::vector<NoticeReason>& reasons,
         sentences.push_back(text(row.noAnswer));
     if (has(NoticeReason::firewall))
         sentences.push_back(firewallSentence(row, surroundings.firewall));
-    if (has(NoticeReason::unaddressedLink)) {
-        std::vector<QString> links;
-        for (const std::string& link : surroundings.unaddressedLinks)
-            links.push_back(QString::fromStdString(link));
-        sentences.push_back(text(row.unaddressed).arg(joined(links)));
-    }
-    QString notice;
-    for (const QString& sentence : sentences)
-        notice += (notice.isEmpty() ? QString() : text(row.gap)) + sentence;
-    return notice;
+    if (has(NoticeReason::unaddressedLink))
+        sentences.push_back(
+            text(row.unaddressed)
+                .arg(QString::fromStdString(joinedWithCommas(surroundings.unaddressedLinks))));
+    return sentences.join(text(row.gap));
 }
 
 } // namespace
