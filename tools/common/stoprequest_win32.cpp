@@ -51,8 +51,6 @@ void recordReturningThread() {
 // while such a thread is still leaving can die in the middle of that thread's exit inside the
 // system's loader (status 127 or 137 instead of STATUS_CONTROL_C_EXIT), or hang until Wine ends it.
 void awaitReturningHandlers() {
-    if (consoleEvents == nullptr)
-        return;
     while (const HANDLE thread = consoleEvents->returningThread.exchange(nullptr))
         awaitEnd(thread);
 }
