@@ -38,9 +38,12 @@ private:
     SocketHandle m_handle = invalidSocket;
 };
 
-// Ends the process as the system's shell expects of a program that `stop` ended: by the signal
-// itself on POSIX (the shell shows 130 or 143), with STATUS_CONTROL_C_EXIT on Windows, as the
-// console's own handler does. Flushes standard output first.
+// Ends the process as the system's shell expects of a program that `stop`, taken from a
+// StopRequest, ended: by the signal itself on POSIX (the shell shows 130 or 143), with
+// STATUS_CONTROL_C_EXIT on Windows, as the console's own handler does. Flushes standard output
+// first; on Windows it then waits, as the StopRequest's end does, until the thread that delivered
+// a Ctrl+C or Ctrl+Break has left (two seconds at most; on Windows itself it leaves as the
+// handler returns).
 [[noreturn]] void endAsStopped(StopKind stop);
 
 } // namespace netlocus::tools

@@ -23,16 +23,49 @@ enum ConsoleEvent : unsigned {
 struct ConsoleEvents {
     WakeSignal wake;
     std::atomic<unsigned> pending{0};
+    // The thread of the latest handler call that returns, owned by whoever exchanges it out.
+    std::atomic<HANDLE> returningThread{nullptr};
 };
 ConsoleEvents* consoleEvents = nullptr;
 
+// On Windows the handler's thread ends as the handler returns; the bound only keeps a thread that
+// never ends (one that a debugger holds) from holding up the stop.
+constexpr DWORD threadEndBound = 2000;
+
+void awaitEnd(HANDLE thread) {
+    ::WaitForSingleObject(thread, threadEndBound);
+    ::CloseHandle(thread);
+}
+
+// Records the calling thread for awaitReturningHandlers(). The thread of an earlier call that it
+// replaces is waited for here, so that the one recorded ends after every earlier one.
+void recordReturningThread() {
+    HANDLE thread = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread,
+                      SYNCHRONIZE, FALSE, 0);
+    if (const HANDLE earlier = consoleEvents->returningThread.exchange(thread))
+        awaitEnd(earlier);
+}
+
+// Waits until the thread of each returning handler call has ended. Under Wine a process that ends
+// while such a thread is still leaving can die in the middle of that thread's exit inside the
+// system's loader (status 127 or 137 instead of STATUS_CONTROL_C_EXIT), or hang until Wine ends it.
+void awaitReturningHandlers() {
+    while (const HANDLE thread = consoleEvents->returningThread.exchange(nullptr))
+        awaitEnd(thread);
+}
+
 // After the last three events Windows ends the process as soon as the handler returns, so the
 // handler does not return: the main thread ends the process instead, after its last output, well
-// within the seconds Windows waits.
+// within the seconds Windows waits. Ctrl+C and Ctrl+Break return, and their thread ends after.
 BOOL WINAPI onConsoleControl(DWORD event) {
+    const bool returns = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    // Before the wake, so that the main thread, once woken, finds the thread to wait for.
+    if (returns)
+        recordReturningThread();
     consoleEvents->pending.fetch_or(event == CTRL_C_EVENT ? consoleInterrupt : consoleTermination);
     consoleEvents->wake.raise();
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    if (!returns)
         ::Sleep(INFINITE);
     return TRUE;
 }
@@ -59,6 +92,7 @@ StopRequest::StopRequest() {
 
 StopRequest::~StopRequest() {
     ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
+    awaitReturningHandlers();
 }
 
 StopKind StopRequest::take() const {
@@ -71,6 +105,7 @@ StopKind StopRequest::take() const {
 
 void endAsStopped(StopKind) {
     restoreConsole();
+    awaitReturningHandlers();
     // What Windows' own handler gives a console program that Ctrl+C, Ctrl+Break or the closing
     // console ended; cmd shows it as -1073741510.
     std::_Exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
