@@ -103,9 +103,9 @@ for manual in "$unpacked/$name"/*.txt; do
 done
 
 # Imports of system DLLs only (a mingw runtime or Qt DLL among them would mean that the static
-# link failed); the window's manifest, icon and version information.
-/usr/bin/python3 tests/windows/exe_test.py --imports-only "$unpacked/$name/netlocus-scan.exe" \
-    "$unpacked/$name/netlocus-devsim.exe"
+# link failed); every program's version information; the window's manifest and icon.
+/usr/bin/python3 tests/windows/exe_test.py --tools --version "$version" --product Netlocus \
+    "$unpacked/$name/netlocus-scan.exe" "$unpacked/$name/netlocus-devsim.exe"
 /usr/bin/python3 tests/windows/exe_test.py --version "$version" --product Netlocus \
     "$unpacked/$name/netlocus.exe"
 
