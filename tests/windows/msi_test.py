@@ -36,7 +36,8 @@ UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersio
 SUCCESS = (0, 3010)
 ERROR_INSTALL_FAILURE = 1603
 # The launch conditions: the oldest Windows that the program starts on, and no downgrade.
-WINDOWS_10 = ("Installed OR WINDOWSBUILDNUMBER >= 10240", "Netlocus needs Windows 10 or later.")
+WINDOWS_10 = ("Installed OR WINDOWSBUILDNUMBER >= 15063",
+              "Netlocus needs Windows 10 version 1703 or later.")
 NO_DOWNGRADE = ("NOT WIX_DOWNGRADE_DETECTED", "A later version of Netlocus is already installed.")
 # The ceiling for the whole Wine run: ten msiexec runs take some seconds each on a quiet machine.
 WINE_CEILING = 600
@@ -207,6 +208,7 @@ class UnderWine(unittest.TestCase):
         cls.later_version = f"{major}.{minor}.{patch + 1}.0"
         rebuilt = cls.build(options.version, "rebuilt.msi")
         later = cls.build(cls.later_version, "later.msi")
+        # Each version of Windows set explicitly: Debian's Wine 8 makes its prefixes Windows 7.
         steps = ["windows", "win7", "refuse", msi, "refused-windows-7", "look", "on-windows-7",
                  "windows", "win10",
                  "install", msi, "install", "look", "installed",
