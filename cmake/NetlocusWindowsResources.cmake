@@ -1,19 +1,63 @@
-# The Windows resources of the program: its application manifest, its icon MAINICON and its
-# version information, compiled by the toolchain's resource compiler (windres) into one object.
-# The icon is rendered at build time from the SVG that the Linux icons come from; the version,
-# the product name and the maker come from the top CMakeLists.txt and packaging/copyright.
+# The Windows resources of the programs, compiled by the toolchain's resource compiler (windres):
+# every program's version information, and for the window its application manifest and its icon
+# MAINICON. The icon is rendered at build time from the SVG that the Linux icons come from; the
+# version, the product name and the maker come from the top CMakeLists.txt and packaging/copyright.
 
-find_program(NETLOCUS_RSVG_CONVERT rsvg-convert REQUIRED)
-find_program(NETLOCUS_ICOTOOL icotool REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 enable_language(RC)
 
 set(NETLOCUS_WINDOWS_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/../packaging/windows)
 cmake_path(NORMAL_PATH NETLOCUS_WINDOWS_PACKAGING)
 
+# netlocus_windows_version_rc(TARGET DESCRIPTION OUT_VARIABLE)
+# Writes the resource script of TARGET's version information (the file description DESCRIPTION,
+# the program's own file name, the project's version, product name and maker) and sets
+# OUT_VARIABLE to its path.
+function(netlocus_windows_version_rc target description out_variable)
+    set(packaging ${NETLOCUS_WINDOWS_PACKAGING})
+    # The maker as packaging/copyright names it: "Copyright: YEAR HOLDER".
+    file(STRINGS ${packaging}/../copyright copyright REGEX "^Copyright: " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright: *" "" copyright "${copyright}")
+    string(REGEX REPLACE "^[0-9, -]+ " "" company "${copyright}")
+    if(copyright STREQUAL "" OR company STREQUAL copyright)
+        message(FATAL_ERROR "packaging/copyright has no line \"Copyright: YEAR HOLDER\"")
+    endif()
+
+    # Variables of the configured file. FILEVERSION and PRODUCTVERSION take four numbers, missing
+    # ones counted as 0.
+    set(netlocus_version_commas "")
+    foreach(part MAJOR MINOR PATCH TWEAK)
+        set(number ${PROJECT_VERSION_${part}})
+        if(number STREQUAL "")
+            set(number 0)
+        endif()
+        list(APPEND netlocus_version_commas ${number})
+    endforeach()
+    list(JOIN netlocus_version_commas "," netlocus_version_commas)
+    set(netlocus_company "${company}")
+    set(netlocus_copyright "Copyright (C) ${copyright}")
+    set(netlocus_description "${description}")
+    get_target_property(netlocus_program ${target} OUTPUT_NAME)
+    if(NOT netlocus_program)
+        set(netlocus_program ${target})
+    endif()
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources/${target}-version.rc)
+    configure_file(${packaging}/version.rc.in ${rc} @ONLY)
+    set(${out_variable} ${rc} PARENT_SCOPE)
+endfunction()
+
+# netlocus_windows_version(TARGET DESCRIPTION)
+# Gives a command-line tool its version information.
+function(netlocus_windows_version target description)
+    netlocus_windows_version_rc(${target} "${description}" rc)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 # netlocus_windows_resources(TARGET)
-# Gives TARGET the manifest, the icon and the version resource.
+# Gives the window TARGET the manifest, the icon and the version information.
 function(netlocus_windows_resources target)
+    find_program(NETLOCUS_RSVG_CONVERT rsvg-convert REQUIRED)
+    find_program(NETLOCUS_ICOTOOL icotool REQUIRED)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(packaging ${NETLOCUS_WINDOWS_PACKAGING})
     set(svg ${packaging}/../icons/${NETLOCUS_APP_ID}.svg)
     cmake_path(NORMAL_PATH svg)
@@ -53,34 +97,15 @@ function(netlocus_windows_resources target)
         COMMENT "Making ${target}'s icon"
         VERBATIM)
 
-    # The maker as packaging/copyright names it: "Copyright: YEAR HOLDER".
-    file(STRINGS ${packaging}/../copyright copyright REGEX "^Copyright: " LIMIT_COUNT 1)
-    string(REGEX REPLACE "^Copyright: *" "" copyright "${copyright}")
-    string(REGEX REPLACE "^[0-9, -]+ " "" company "${copyright}")
-    if(copyright STREQUAL "" OR company STREQUAL copyright)
-        message(FATAL_ERROR "packaging/copyright has no line \"Copyright: YEAR HOLDER\"")
-    endif()
-
     # Variables of the configured files.
     set(netlocus_manifest ${out}/${target}.manifest)
     set(netlocus_icon ${icon})
-    # FILEVERSION and PRODUCTVERSION take four numbers, missing ones counted as 0.
-    set(netlocus_version_commas "")
-    foreach(part MAJOR MINOR PATCH TWEAK)
-        set(number ${PROJECT_VERSION_${part}})
-        if(number STREQUAL "")
-            set(number 0)
-        endif()
-        list(APPEND netlocus_version_commas ${number})
-    endforeach()
-    list(JOIN netlocus_version_commas "," netlocus_version_commas)
-    set(netlocus_company "${company}")
-    set(netlocus_copyright "Copyright (C) ${copyright}")
+    netlocus_windows_version_rc(${target} "${NETLOCUS_PRODUCT_NAME}" netlocus_version_rc)
     configure_file(${packaging}/netlocus.manifest.in ${netlocus_manifest} @ONLY)
     configure_file(${packaging}/netlocus.rc.in ${out}/${target}.rc @ONLY)
 
     # windres reads the files that the script names without telling the build about them.
     set_source_files_properties(${out}/${target}.rc PROPERTIES
-        OBJECT_DEPENDS "${icon};${netlocus_manifest}")
+        OBJECT_DEPENDS "${icon};${netlocus_manifest};${netlocus_version_rc}")
     target_sources(${target} PRIVATE ${out}/${target}.rc)
 endfunction()

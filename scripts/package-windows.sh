@@ -4,11 +4,12 @@
 # beside them), the tools' manuals as text with Windows line ends, README.txt and the copyright
 # file; and beside it the installer netlocus-VERSION-windows-x86_64.msi (msitools' wixl), with the
 # window, netlocus-scan.exe and its manual, README.txt and the copyright file. Then checks them:
-# the archive is sound and holds just these files; the programs import system DLLs only; the
-# window carries its manifest, icon and version (tests/windows/exe_test.py); the unpacked tools
-# start under Wine inside a private test network and answer --version and --help (the window is
-# started by the end-to-end tests); the installer's tables are right, and it installs, upgrades
-# and uninstalls under Wine in a test network (tests/windows/msi_test.py).
+# the archive is sound and holds just these files; the programs import system DLLs only and carry
+# their version information, the window also its manifest and icon (tests/windows/exe_test.py);
+# the unpacked tools start under Wine inside a private test network and answer --version and
+# --help (the window is started by the end-to-end tests); the installer's tables are right, and
+# under Wine in a test network it refuses Windows 7, installs, replaces itself and upgrades,
+# refuses a downgrade and uninstalls (tests/windows/msi_test.py).
 #
 #   scripts/package-windows.sh [BUILD_DIR [PROGRAMS_BUILD]]   (default: build/package-windows)
 #
@@ -60,7 +61,6 @@ fi
 
 stage "zip"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$programs/CMakeCache.txt")
-homePage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$programs/CMakeCache.txt")
 # The maker, as the copyright file and the program's version resource name it.
 manufacturer=$(sed -n 's/^Copyright: [0-9, -]* //p' packaging/copyright | head -n 1)
 [ -n "$manufacturer" ] || fail "packaging/copyright names no holder"
@@ -103,9 +103,9 @@ for manual in "$unpacked/$name"/*.txt; do
 done
 
 # Imports of system DLLs only (a mingw runtime or Qt DLL among them would mean that the static
-# link failed); the window's manifest, icon and version information.
-/usr/bin/python3 tests/windows/exe_test.py --imports-only "$unpacked/$name/netlocus-scan.exe" \
-    "$unpacked/$name/netlocus-devsim.exe"
+# link failed); every program's version information; the window's manifest and icon.
+/usr/bin/python3 tests/windows/exe_test.py --tools --version "$version" --product Netlocus \
+    "$unpacked/$name/netlocus-scan.exe" "$unpacked/$name/netlocus-devsim.exe"
 /usr/bin/python3 tests/windows/exe_test.py --version "$version" --product Netlocus \
     "$unpacked/$name/netlocus.exe"
 
@@ -144,14 +144,19 @@ done
 cp "$programs/app/netlocus-resources/netlocus.ico" "$msiStaging/"
 # wixl takes the files' paths relative to the folder it runs in.
 (cd "$msiStaging" && wixl --arch x64 -D Version="$version" -D Manufacturer="$manufacturer" \
-    -D HomePage="$homePage" -D SourceDir=. -o "$msi" "$root/packaging/windows/netlocus.wxs")
+    -D SourceDir=. -o "$msi" "$root/packaging/windows/netlocus.wxs")
 ls -l "$msi"
 
 stage "installer checks"
+# What a refused install says, Windows Installer shows in a message box: the checks read it with a
+# program of their own, on a display of their own.
+reader="$build/messageboxreader.exe"
+x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O2 -Wall -Wextra -Werror \
+    -o "$reader" tests/windows/messageboxreader.cpp
 NETLOCUS_WINE_RUN="$root/tests/wine/wine-run.sh" NETLOCUS_WINE_TEMPLATE="$build/wine-template" \
     PYTHONDONTWRITEBYTECODE=1 tests/netns/netns-run.sh --topology=loopback \
-    /usr/bin/python3 tests/windows/msi_test.py --staging "$msiStaging" \
-    --wxs "$root/packaging/windows/netlocus.wxs" --version "$version" \
-    --manufacturer "$manufacturer" "$msi" ||
+    tests/wine/wine-display.sh /usr/bin/python3 tests/windows/msi_test.py \
+    --staging "$msiStaging" --wxs "$root/packaging/windows/netlocus.wxs" --version "$version" \
+    --manufacturer "$manufacturer" --message-box-reader "$reader" "$msi" ||
     fail "the installer does not pass its checks"
 echo "$me: $msi passed"

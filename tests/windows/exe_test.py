@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """What a Windows program of Netlocus carries, read back from the built .exe with the binutils and
-icoutils tools: its imports (DLLs that every Windows has, nothing of the mingw-w64 or Qt runtime),
-and for the window netlocus.exe its resources: the manifest, the icon MAINICON and the version
-information.
+icoutils tools: its imports (DLLs that every Windows has, nothing of the mingw-w64 or Qt runtime)
+and its version information, under its own name; the window netlocus.exe also its manifest and
+its icon MAINICON.
 
-    exe_test.py --version 1.3.0.0 --product Netlocus netlocus.exe   the window: resources, imports
-    exe_test.py --imports-only PROGRAM.exe...                        the imports alone
+    exe_test.py --version 1.3.0.0 --product Netlocus netlocus.exe            the window
+    exe_test.py --tools --version 1.3.0.0 --product Netlocus TOOL.exe...     the command-line tools
 """
 
 import argparse
@@ -96,8 +96,8 @@ class Imports(unittest.TestCase):
 class WindowTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if options.imports_only:
-            raise unittest.SkipTest("--imports-only")
+        if options.tools:
+            raise unittest.SkipTest("--tools")
         (cls.exe,) = options.exe
 
 
@@ -193,63 +193,81 @@ class Icon(WindowTestCase):
         self.assertEqual((width, png_height, depth, colour), (256, 256, 8, 6))  # 8-bit RGBA
 
 
-class Version(WindowTestCase):
+def version_information(exe):
+    """The fixed part of the version resource, its strings by (table, name), and its translations."""
+    data = resource(exe, RT_VERSION, 1)
+    ((key, fixed, _, children),) = version_blocks(data, 0, len(data))
+    assert key == "VS_VERSION_INFO", key
+    strings = {}
+    translations = []
+    for key, value, _, (start, end) in version_blocks(data, *children):
+        for table, _, _, (table_start, table_end) in version_blocks(data, start, end):
+            if key == "StringFileInfo":
+                for name, text, is_text, _ in version_blocks(data, table_start, table_end):
+                    assert is_text, name
+                    strings[(table, name)] = text.decode("utf-16-le").rstrip("\0")
+        if key == "VarFileInfo":
+            for name, pairs, _, _ in version_blocks(data, start, end):
+                translations += struct.unpack(f"<{len(pairs) // 2}H", pairs)
+    return fixed, strings, translations
+
+
+class Version(unittest.TestCase):
+    """Every program's version information, read with wrestool: what Explorer's Properties show.
+    The window's description is the product's name; each tool's says what the tool is."""
+
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
-        data = resource(cls.exe, RT_VERSION, 1)
-        ((cls.key, cls.fixed, _, cls.children),) = version_blocks(data, 0, len(data))
-        cls.data = data
-        cls.strings = {}
-        cls.translations = []
-        for key, value, _, (start, end) in version_blocks(data, *cls.children):
-            for table, _, _, (table_start, table_end) in version_blocks(data, start, end):
-                if key == "StringFileInfo":
-                    for name, text, is_text, _ in version_blocks(data, table_start, table_end):
-                        assert is_text, name
-                        cls.strings[(table, name)] = text.decode("utf-16-le").rstrip("\0")
-            if key == "VarFileInfo":
-                for name, pairs, _, _ in version_blocks(data, start, end):
-                    cls.translations += struct.unpack(f"<{len(pairs) // 2}H", pairs)
+        cls.programs = {os.path.basename(exe): version_information(exe) for exe in options.exe}
 
     def test_fixed_numbers(self):
-        self.assertEqual(self.key, "VS_VERSION_INFO")
-        signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from(
-            "<6I", self.fixed, 0)
-        self.assertEqual(signature, 0xFEEF04BD)
         numbers = [int(number) for number in options.version.split(".")]
         expected = ((numbers[0] << 16) | numbers[1], (numbers[2] << 16) | numbers[3])
-        self.assertEqual((file_ms, file_ls), expected)
-        self.assertEqual((product_ms, product_ls), expected)
-        file_type = struct.unpack_from("<I", self.fixed, 36)[0]
-        self.assertEqual(file_type, 1)  # VFT_APP
+        for program, (fixed, _, _) in self.programs.items():
+            with self.subTest(program=program):
+                signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from(
+                    "<6I", fixed, 0)
+                self.assertEqual(signature, 0xFEEF04BD)
+                self.assertEqual((file_ms, file_ls), expected)
+                self.assertEqual((product_ms, product_ls), expected)
+                file_type = struct.unpack_from("<I", fixed, 36)[0]
+                self.assertEqual(file_type, 1)  # VFT_APP
 
-    def test_strings_in_english_unicode(self):
-        self.assertEqual(self.translations, [0x0409, 1200])
+    def test_strings_in_english_unicode_under_the_programs_own_name(self):
         table = "040904B0"
-        for name, expected in (("FileVersion", options.version),
-                               ("ProductVersion", options.version),
-                               ("FileDescription", options.product),
-                               ("ProductName", options.product),
-                               ("OriginalFilename", "netlocus.exe")):
-            with self.subTest(name=name):
-                self.assertEqual(self.strings.get((table, name)), expected)
-        for name in ("CompanyName", "LegalCopyright"):
-            with self.subTest(name=name):
-                self.assertTrue(self.strings.get((table, name)), self.strings)
+        for program, (_, strings, translations) in self.programs.items():
+            name = os.path.splitext(program)[0]
+            with self.subTest(program=program):
+                self.assertEqual(translations, [0x0409, 1200])
+                for key, expected in (("FileVersion", options.version),
+                                      ("ProductVersion", options.version),
+                                      ("ProductName", options.product),
+                                      ("InternalName", name),
+                                      ("OriginalFilename", program)):
+                    self.assertEqual(strings.get((table, key)), expected, key)
+                for key in ("CompanyName", "LegalCopyright"):
+                    self.assertTrue(strings.get((table, key)), key)
+                description = strings.get((table, "FileDescription"), "")
+                if options.tools:
+                    self.assertRegex(description, rf"^{re.escape(options.product)} \S")
+                else:
+                    self.assertEqual(description, options.product)
+        if options.tools:
+            descriptions = [strings.get((table, "FileDescription"))
+                            for _, strings, _ in self.programs.values()]
+            self.assertEqual(len(set(descriptions)), len(descriptions), descriptions)
 
 
 def main():
     global options
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--imports-only", action="store_true")
-    parser.add_argument("--version")
-    parser.add_argument("--product")
+    parser.add_argument("--tools", action="store_true")
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--product", required=True)
     parser.add_argument("exe", nargs="+")
     options, rest = parser.parse_known_args()
-    if not options.imports_only and (len(options.exe) != 1 or not options.version
-                                     or not options.product):
-        parser.error("the window's checks take --version, --product and one .exe")
+    if not options.tools and len(options.exe) != 1:
+        parser.error("the window's checks take one .exe")
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 
