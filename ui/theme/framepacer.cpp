@@ -4,14 +4,6 @@
 
 namespace netlocus {
 
-namespace {
-
-// A timer may wake a little before a whole frame has passed by the runs' clock; that wake-up
-// still counts as the frame's.
-constexpr std::chrono::milliseconds kEarlyWake{1};
-
-} // namespace
-
 FramePacer::FramePacer(std::function<void()> frame, QObject* parent)
     : QObject(parent)
     , m_frame(std::move(frame)) {
@@ -34,19 +26,21 @@ void FramePacer::runUntil(RunTime end) {
 void FramePacer::start() {
     if (m_timer.isActive())
         return;
-    m_due = RunClock::now() + kFrameInterval;
+    m_schedule.restart(RunClock::now());
     m_timer.start();
 }
 
+// The timer ticks at the schedule's times: when they start afresh, it starts again with them.
 void FramePacer::tick() {
     const RunTime now = RunClock::now();
-    if (now + kEarlyWake < m_due)
+    if (!m_schedule.isDue(now))
         return;
     m_requested = false;
+    if (m_schedule.frameMade(now))
+        m_timer.start();
     m_frame();
     // Runs ending at this frame have had their last value painted by it.
     m_lastFrame = now;
-    m_due = now + kFrameInterval;
     if (!m_requested && !inRuns())
         m_timer.stop();
 }

@@ -7,6 +7,7 @@
 // still gets no frame until it moves the clock on; the timer only wakes the pacer to look.
 #pragma once
 
+#include "frameschedule.h"
 #include "frameticker.h"
 #include "runclock.h"
 
@@ -40,7 +41,7 @@ private:
 
     std::function<void()> m_frame;
     QTimer m_timer;
-    RunTime m_due{};       // the earliest time of the next frame
+    FrameSchedule m_schedule{kFrameInterval};
     RunTime m_lastFrame{}; // the time of the last frame made
     RunTime m_runsEnd = RunTime::min();
     bool m_requested = false;
