@@ -193,6 +193,7 @@ QScrollBar* TListBox::verticalScrollBar() {
 // A paint may come before the frame that brings the scroll bar up to date: it catches up first,
 // and what that changes outside the area painted now is painted by the frame.
 void TListBox::paintEvent(QPaintEvent*) {
+    m_framePaintAsked = false;
     repaintOnNextFrame(catchUpScrollRange());
     QPainter painter(this);
     paintFrame(painter);
@@ -405,9 +406,14 @@ QRect TListBox::catchUpScrollRange() {
     return m_scrollRangeBehind ? updateScrollRange() : QRect();
 }
 
+// What changes before the paint that the last frame asked for is painted with it.
 void TListBox::repaintOnNextFrame(const QRect& area) {
     if (area.isEmpty())
         return;
+    if (m_framePaintAsked) {
+        update(area);
+        return;
+    }
     m_pendingPaint |= area;
     m_pacer.requestFrame();
 }
@@ -419,8 +425,10 @@ void TListBox::paintPendingFrame() {
     m_pendingPaint |= catchUpScrollRange();
     if (m_pacer.inRuns())
         m_pendingPaint |= rowsRunningSince(m_pacer.lastFrame());
-    if (!m_pendingPaint.isEmpty())
-        update(std::exchange(m_pendingPaint, {}));
+    if (m_pendingPaint.isEmpty())
+        return;
+    update(std::exchange(m_pendingPaint, {}));
+    m_framePaintAsked = true;
 }
 
 // The first and last entry whose rows the row area shows, at least partly; last < first when none.

@@ -5,9 +5,10 @@
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
 // Changes are painted once a frame, however many entries are appended in between: the rows that
-// changed, and the scroll bar with the range that follows the count. The layout itself is
-// arithmetic on the count, so it is current at once; the scroll bar catches up whenever it is read,
-// scrolled or painted.
+// changed, and the scroll bar with the range that follows the count. A change to a list at rest is
+// painted at once, on the event loop's next pass; only what comes within a frame of the last paint
+// waits for the next frame. The layout itself is arithmetic on the count, so it is current at
+// once; the scroll bar catches up whenever it is read, scrolled or painted.
 //
 // Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
 // coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
@@ -81,7 +82,8 @@ public:
     int scrollOffset() const;
     QScrollBar* verticalScrollBar();
 
-    // Repaints the row of `item`, an entry of this list, if it is shown, on the next frame.
+    // Repaints the row of `item`, an entry of this list, if it is shown: at once at rest, else with
+    // the next frame.
     void updateItem(const TListBoxItem& item);
 
     // Finds the looks of the list, its scroll bar and its entries in `book` and wears them; the
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<ScrollBarStyle> m_scrollBarStyle;
     bool m_scrollRangeBehind = false; // entries were appended since the scroll bar last followed
     QRect m_pendingPaint;             // what changed since the last frame
+    bool m_framePaintAsked = false;   // a frame has asked for a paint that has not come yet
     FramePacer m_pacer{[this] {
         paintPendingFrame();
     }};

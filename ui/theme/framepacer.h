@@ -1,12 +1,14 @@
 // Paces a control's repaints to the display's frames: however often it is asked, it calls its
-// frame function at most once a frame, on the UI thread's timer, and keeps doing so while runs are
-// under way, then once more so that their last values are painted. A frame asked for while none
-// is due comes a frame later, so that everything asked for in between is painted by that one.
+// frame function at most once a frame, and keeps doing so on the UI thread's timer while runs are
+// under way, then once more so that their last values are painted. A frame asked for at rest, a
+// frame or more after the last, is made at once; one asked for within a frame of the last comes
+// with the next frame, so that everything asked for in between is painted by that one.
 //
 // Whether a frame is due is read from the runs' clock, so that a test which holds that clock
 // still gets no frame until it moves the clock on; the timer only wakes the pacer to look.
 #pragma once
 
+#include "frameschedule.h"
 #include "frameticker.h"
 #include "runclock.h"
 
@@ -35,12 +37,12 @@ public:
     RunTime lastFrame() const { return m_lastFrame; }
 
 private:
-    void start();
     void tick();
+    void makeFrame(RunTime now);
 
     std::function<void()> m_frame;
-    QTimer m_timer;
-    RunTime m_due{};       // the earliest time of the next frame
+    QTimer m_timer; // runs while a frame may be due; stops on a due tick with nothing to make
+    FrameSchedule m_schedule{kFrameInterval};
     RunTime m_lastFrame{}; // the time of the last frame made
     RunTime m_runsEnd = RunTime::min();
     bool m_requested = false;
