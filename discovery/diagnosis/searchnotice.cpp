@@ -36,8 +36,11 @@ SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketAp
         return surroundings;
     }
     surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
-    if (outcome.ran())
-        surroundings.firewall = activeHostFirewall();
+    if (outcome.ran()) {
+        const HostFirewallState firewall = activeHostFirewall();
+        surroundings.firewall = firewall.firewall;
+        surroundings.windowsFirewall = firewall.windows;
+    }
     return surroundings;
 }
 
