@@ -33,6 +33,7 @@ SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketAp
     SearchSurroundings surroundings;
     if (outcome.portHeld) {
         surroundings.portHolders = udpPortHolders(discoveryPort);
+        surroundings.portMayBeReserved = surroundings.portHolders.empty() && systemReservesPorts();
         return surroundings;
     }
     surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
