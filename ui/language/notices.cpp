@@ -31,8 +31,8 @@ constexpr std::array rows{
         u"een ander programma",
         u"Geen netwerk om te doorzoeken: geen verbinding heeft een IPv4-adres.",
         u"De firewall %1 blokkeert mogelijk de antwoorden. Om ze door te laten: %2",
-        u"Aangesloten zonder IPv4-adres: %1. Een nieuw apparaat gebruikt een link-local-adres "
-        u"(169.254.x.y): zet link-local-adressering aan (NetworkManager: ipv4.link-local; "
+        u"Aangesloten zonder IPv4-adres: %1. Een nieuw apparaat gebruikt link-local-adressen "
+        u"(169.254.x.y): zet die aan (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"de", u"Kein Gerät hat geantwortet.",
         u"Suche nicht möglich: UDP-Port 2198 wird von %1 belegt. Beenden Sie es und drücken Sie "
@@ -40,8 +40,8 @@ constexpr std::array rows{
         u"einem anderen Programm",
         u"Kein Netzwerk zum Durchsuchen: Keine Verbindung hat eine IPv4-Adresse.",
         u"Die Firewall %1 blockiert möglicherweise die Antworten. Zum Freigeben: %2",
-        u"Angeschlossen ohne IPv4-Adresse: %1. Ein neues Gerät nutzt eine Link-Local-Adresse "
-        u"(169.254.x.y): Schalten Sie die Link-Local-Adressierung ein (NetworkManager: "
+        u"Angeschlossen ohne IPv4-Adresse: %1. Ein neues Gerät nutzt Link-Local-Adressen "
+        u"(169.254.x.y): Schalten Sie diese ein (NetworkManager: "
         u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"fr", u"Aucun appareil n’a répondu.",
         u"Recherche impossible\u00A0: le port UDP 2198 est utilisé par %1. Fermez-le, puis "
@@ -65,24 +65,24 @@ constexpr std::array rows{
         u"No se puede buscar: el puerto UDP 2198 está en uso por %1. Ciérrelo y pulse Búsqueda.",
         u"otro programa",
         u"No hay red en la que buscar: ninguna conexión tiene una dirección IPv4.",
-        u"El cortafuegos %1 puede estar bloqueando las respuestas. Para permitirlas: %2",
-        u"Conectado sin dirección IPv4: %1. Un dispositivo nuevo usa una dirección de enlace local "
-        u"(169.254.x.y): active el direccionamiento de enlace local (NetworkManager: "
+        u"El cortafuegos %1 puede bloquear las respuestas. Para permitirlas: %2",
+        u"Conectado sin dirección IPv4: %1. Un dispositivo nuevo usa direcciones de enlace local "
+        u"(169.254.x.y): actívelas (NetworkManager: "
         u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"ru", u"Ни одно устройство не ответило.",
         u"Поиск невозможен: UDP-порт 2198 занят (%1). Закройте эту программу и нажмите «Поиск».",
         u"другая программа", u"Нет сети для поиска: ни у одного подключения нет адреса IPv4.",
         u"Брандмауэр %1, возможно, блокирует ответы. Чтобы разрешить их: %2",
-        u"Подключено без адреса IPv4: %1. Новое устройство использует локальный адрес канала "
-        u"(169.254.x.y): включите link-local-адресацию (NetworkManager: ipv4.link-local; "
+        u"Подключено без адреса IPv4: %1. Новое устройство использует адрес 169.254.x.y: "
+        u"включите link-local-адресацию (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"pl", u"Żadne urządzenie nie odpowiedziało.",
         u"Nie można szukać: port UDP 2198 jest zajęty (%1). Zamknij ten program i naciśnij "
         u"Szukaj.",
         u"inny program", u"Brak sieci do przeszukania: żadne połączenie nie ma adresu IPv4.",
         u"Zapora %1 może blokować odpowiedzi. Aby je przepuścić: %2",
-        u"Podłączone bez adresu IPv4: %1. Nowe urządzenie używa adresu link-local "
-        u"(169.254.x.y): włącz adresowanie link-local (NetworkManager: ipv4.link-local; "
+        u"Podłączone bez adresu IPv4: %1. Nowe urządzenie używa adresów link-local "
+        u"(169.254.x.y): włącz je (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4)."},
     Row{u"se", u"Ingen enhet svarade.",
         u"Kan inte söka: UDP-port 2198 används av %1. Stäng det och tryck på Sök.",
