@@ -100,6 +100,11 @@ bool TOrvelLumoraNetlocus::event(QEvent* event) {
 }
 
 void TOrvelLumoraNetlocus::Searchxxters() {
+    // Before anything is sent: a search that fails leaves nothing of the one before, neither its
+    // notice nor its wait for answers.
+    m_noticeTimer.stop();
+    m_noticeReasons.clear();
+    ListBox1->SetNotice({});
     m_searchOutcome = {};
     try {
         searchEveryNetwork(*xxterSearcher);

@@ -65,7 +65,8 @@ public:
     // Opens the endpoint if it is not open, then broadcasts both probes on every network
     // (searchEveryNetwork). A port that another program holds, or no network to send on, ends
     // the search with a notice in the empty list that says so; so does silence after the
-    // answer wait, where this host is likely to blame. Any other failure propagates.
+    // answer wait, where this host is likely to blame. Any other failure propagates, with the
+    // notice and the answer wait of the search before already gone.
     void Searchxxters();
     // Sets the captions of Button1 and then Button2 for an interface language code, and the
     // language of the list's notice.

@@ -49,12 +49,12 @@ bool firewalldRunning() {
 
 } // namespace
 
-HostFirewall activeHostFirewall() {
+HostFirewallState activeHostFirewall() {
     if (ufwEnabled())
-        return HostFirewall::ufw;
+        return {HostFirewall::ufw};
     if (firewalldRunning())
-        return HostFirewall::firewalld;
-    return HostFirewall::none;
+        return {HostFirewall::firewalld};
+    return {};
 }
 
 } // namespace netlocus

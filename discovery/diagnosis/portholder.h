@@ -25,6 +25,11 @@ std::vector<PortHolder> udpPortHolders(std::uint16_t port);
 // This process's id, as the system's process tables give it.
 int thisProcessId();
 
+// True where the system keeps ports from every program without any program holding them:
+// Windows' excluded port ranges (Hyper-V, WSL 2, WinNAT), where a bind fails with WSAEACCES as
+// for a port that another program holds exclusively. Linux's reserved ports bind explicitly.
+bool systemReservesPorts();
+
 // The command name of a running process ("python3"; on Windows its program file, "python.exe"),
 // without control characters; empty when the system does not tell.
 std::string processName(int pid);

@@ -66,6 +66,10 @@ std::string commandName(const std::filesystem::path& processDirectory) {
 
 } // namespace
 
+bool systemReservesPorts() {
+    return false;
+}
+
 int thisProcessId() {
     return static_cast<int>(::getpid());
 }

@@ -63,6 +63,10 @@ std::wstring programFileName(DWORD pid) {
 
 } // namespace
 
+bool systemReservesPorts() {
+    return true;
+}
+
 int thisProcessId() {
     return static_cast<int>(::GetCurrentProcessId());
 }

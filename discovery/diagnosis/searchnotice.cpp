@@ -33,11 +33,15 @@ SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketAp
     SearchSurroundings surroundings;
     if (outcome.portHeld) {
         surroundings.portHolders = udpPortHolders(discoveryPort);
+        surroundings.portMayBeReserved = surroundings.portHolders.empty() && systemReservesPorts();
         return surroundings;
     }
     surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
-    if (outcome.ran())
-        surroundings.firewall = activeHostFirewall();
+    if (outcome.ran()) {
+        const HostFirewallState firewall = activeHostFirewall();
+        surroundings.firewall = firewall.firewall;
+        surroundings.windowsFirewall = firewall.windows;
+    }
     return surroundings;
 }
 

@@ -39,6 +39,8 @@ struct SearchSurroundings {
     std::vector<PortHolder> portHolders;        // with a held port
     std::vector<std::string> unaddressedLinks;  // plugged in without an IPv4 address
     HostFirewall firewall = HostFirewall::none; // with a search that ran
+    WindowsFirewallBlock windowsFirewall{};     // with windowsDefender
+    bool portMayBeReserved = false; // held by none we see, on a system that reserves ports
 };
 
 enum class NoticeReason { portHeld, noNetwork, firewall, unaddressedLink };

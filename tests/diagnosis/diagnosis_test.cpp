@@ -1,8 +1,10 @@
 // The pure parts of explaining an empty result: when it needs explaining, which reasons apply,
-// whether ufw's configuration enables it, and which links are plugged in without an address.
+// whether ufw's configuration enables it, where Windows Defender Firewall keeps the replies out
+// and with what command to let them in, and which links are plugged in without an address.
 #include "hostfirewall.h"
 #include "searchnotice.h"
 #include "unaddressedlinks.h"
+#include "windowsfirewall.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -55,6 +57,10 @@ TEST(NoticeReasons, NameWhatOnThisHostIsLikelyToBlame) {
     const ReasonCase cases[] = {
         {"silence with nothing to blame", ran, {{}, {}, HostFirewall::none}, {}},
         {"ufw", ran, {{}, {}, HostFirewall::ufw}, {firewall}},
+        {"Windows Defender Firewall",
+         ran,
+         {{}, {}, HostFirewall::windowsDefender, {firewallPublicProfile, {}}},
+         {firewall}},
         {"firewalld and a cable",
          ran,
          {{}, cable, HostFirewall::firewalld},
@@ -90,6 +96,111 @@ TEST(HostFirewall, UfwIsEnabledByTheLastEnabledLineOfItsConfiguration) {
     };
     for (const auto& [configuration, enabled] : cases)
         EXPECT_EQ(ufwEnabledIn(configuration), enabled) << '"' << configuration << '"';
+}
+
+TEST(WindowsFirewall, RuleLocalPortsTakeInThePortByNumberRangeOrWildcard) {
+    const std::pair<const char*, bool> cases[] = {
+        {"*", true},           {"2198", true},       {"80,2198", true}, {"2190-2200", true},
+        {"5353, 2198", true},  {"2199-2300", false}, {"21980", false},  {"2197", false},
+        {"RPC", false},        {"", false},          {"2198-", false},  {"-2198", false},
+        {"100-50,2198", true},
+    };
+    for (const auto& [ports, included] : cases)
+        EXPECT_EQ(firewallPortsInclude(ports, 2198), included) << '"' << ports << '"';
+}
+
+// NET_FW_PROFILE2_ALL
+constexpr unsigned everyFirewallProfile = 0x7FFFFFFF;
+
+struct WindowsFirewallCase {
+    const char* name;
+    WindowsFirewallReading reading;
+    WindowsFirewallBlock expected;
+    const char* command;
+};
+
+TEST(WindowsFirewall, KeepsTheRepliesOutWhereNoRuleLetsThemInOrThisProgramsRuleBlocks) {
+    const std::string self = R"(C:\Program Files\Netlocus\netlocus.exe)";
+    constexpr unsigned domain = firewallDomainProfile, privat = firewallPrivateProfile,
+                       pub = firewallPublicProfile;
+    const auto rule = [&](const char* name, bool allows, unsigned profiles, std::string program,
+                          int protocol = firewallUdp, const char* ports = "2198") {
+        return WindowsFirewallRule{name,   std::move(program), true,  true,
+                                   allows, protocol,           ports, profiles};
+    };
+    const WindowsFirewallRule installers = rule("Netlocus", true, privat, self);
+    // What dismissing the first-run prompt on a public network leaves: a block for the program.
+    const WindowsFirewallRule dismissed = rule("netlocus.exe", false, pub, self, firewallUdp, "*");
+    WindowsFirewallRule disabled = rule("Netlocus", true, pub, self);
+    disabled.enabled = false;
+    WindowsFirewallRule outbound = rule("Netlocus", true, pub, self);
+    outbound.inbound = false;
+    const auto reading = [&](unsigned active, std::vector<WindowsFirewallRule> rules,
+                             unsigned enabled = everyFirewallProfile, unsigned inboundAllowed = 0) {
+        return WindowsFirewallReading{self, active, enabled, inboundAllowed, std::move(rules)};
+    };
+    const char* const addPublic = "netsh advfirewall firewall add rule name=Netlocus dir=in "
+                                  "action=allow protocol=UDP localport=2198 profile=public";
+    const WindowsFirewallCase cases[] = {
+        {"the installer's rule, on a private network", reading(privat, {installers}), {}, ""},
+        {"the installer's rule, on a public network",
+         reading(pub, {installers}),
+         {pub, {}},
+         addPublic},
+        {"no rule, on a domain and a public network",
+         reading(domain | pub, {}),
+         {domain | pub, {}},
+         "netsh advfirewall firewall add rule name=Netlocus dir=in action=allow protocol=UDP "
+         "localport=2198 profile=domain,public"},
+        {"the firewall off for the public profile", reading(pub, {}, privat), {}, ""},
+        {"inbound allowed by default", reading(pub, {}, everyFirewallProfile, pub), {}, ""},
+        {"no network", reading(0, {}), {}, ""},
+        {"a port rule for every program",
+         reading(pub, {rule("UDP 2198", true, everyFirewallProfile, "")}),
+         {},
+         ""},
+        {"a rule for every protocol, with the path in other letter case",
+         reading(pub, {rule("Netlocus", true, pub, R"(c:\program files\netlocus\NETLOCUS.EXE)",
+                            firewallAnyProtocol, "")}),
+         {},
+         ""},
+        {"a rule for TCP",
+         reading(pub, {rule("Netlocus", true, pub, self, 6)}),
+         {pub, {}},
+         addPublic},
+        {"a rule for another port",
+         reading(pub, {rule("Netlocus", true, pub, self, 17, "2199")}),
+         {pub, {}},
+         addPublic},
+        {"a rule for another program",
+         reading(pub, {rule("Other", true, pub, R"(C:\Other\other.exe)")}),
+         {pub, {}},
+         addPublic},
+        {"a disabled rule and an outbound one",
+         reading(pub, {disabled, outbound}),
+         {pub, {}},
+         addPublic},
+        {"the dismissed prompt's block wins over an allow rule",
+         reading(pub, {rule("UDP 2198", true, everyFirewallProfile, ""), dismissed}),
+         {pub, "netlocus.exe"},
+         "netsh advfirewall firewall set rule name=\"netlocus.exe\" dir=in new action=allow"},
+        {"the dismissed prompt's block on a private network",
+         reading(privat, {installers, dismissed}),
+         {},
+         ""},
+        {"an administrator's block of the port for every program",
+         reading(pub, {rule("Block 2198", false, everyFirewallProfile, "")}),
+         {},
+         ""},
+    };
+    for (const WindowsFirewallCase& c : cases) {
+        const WindowsFirewallBlock block = windowsFirewallBlock(c.reading, 2198);
+        EXPECT_EQ(block.profiles, c.expected.profiles) << c.name;
+        EXPECT_EQ(block.blockingRule, c.expected.blockingRule) << c.name;
+        if (block.any()) {
+            EXPECT_EQ(windowsFirewallCommand(block, 2198), c.command) << c.name;
+        }
+    }
 }
 
 TEST(UnaddressedLinks, ArePluggedInBroadcastLinksWithoutAnIpv4Address) {

@@ -43,6 +43,30 @@ TEST(NoticeText, EnglishSaysWhyAndWhatToDo) {
     EXPECT_EQ(noticeText(QStringLiteral("en"), {portHeld}, {}),
               QStringLiteral("Cannot search: UDP port 2198 is in use by another program. Close "
                              "it, then press Search."));
+    SearchSurroundings reserving;
+    reserving.portMayBeReserved = true;
+    EXPECT_EQ(noticeText(QStringLiteral("en"), {portHeld}, reserving),
+              QStringLiteral("Cannot search: UDP port 2198 is in use by another program. Close "
+                             "it, then press Search. If no program holds it, Windows may have "
+                             "reserved it. Check with: netsh interface ipv4 show excludedportrange "
+                             "protocol=udp"));
+}
+
+TEST(NoticeText, WindowsDefenderFirewallNamesTheNetworksAndTheCommandForThem) {
+    SearchSurroundings windows;
+    windows.firewall = HostFirewall::windowsDefender;
+    windows.windowsFirewall = {firewallPublicProfile, {}};
+    EXPECT_EQ(noticeText(QStringLiteral("en"), {firewall}, windows),
+              QStringLiteral("No device answered. Windows Defender Firewall may be blocking the "
+                             "answers (public network). Run as administrator: netsh advfirewall "
+                             "firewall add rule name=Netlocus dir=in action=allow protocol=UDP "
+                             "localport=2198 profile=public"));
+    windows.windowsFirewall = {firewallDomainProfile | firewallPrivateProfile, "netlocus.exe"};
+    EXPECT_EQ(noticeText(QStringLiteral("de"), {firewall}, windows),
+              QStringLiteral("Kein Gerät hat geantwortet. Die Windows Defender Firewall blockiert "
+                             "möglicherweise die Antworten (Domänennetzwerk, privates Netzwerk). "
+                             "Als Administrator ausführen: netsh advfirewall firewall set rule "
+                             "name=\"netlocus.exe\" dir=in new action=allow"));
 }
 
 TEST(NoticeText, FollowsTheCaptionsLanguagesAndAliases) {
@@ -82,6 +106,23 @@ TEST(NoticeText, EveryLanguageFillsInWhatItNames) {
                       reasons.front() == firewall)
                 << notice.toStdString();
         }
+    }
+
+    SearchSurroundings reserving;
+    reserving.portMayBeReserved = true;
+    for (const QString& notice : allNoticeTexts({portHeld}, reserving)) {
+        EXPECT_FALSE(notice.contains(placeholder)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("excludedportrange protocol=udp")))
+            << notice.toStdString();
+    }
+    SearchSurroundings windows;
+    windows.firewall = HostFirewall::windowsDefender;
+    windows.windowsFirewall = {firewallPrivateProfile | firewallPublicProfile, {}};
+    for (const QString& notice : allNoticeTexts({firewall}, windows)) {
+        EXPECT_FALSE(notice.contains(placeholder)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("profile=private,public")))
+            << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("sudo"))) << notice.toStdString();
     }
 }
 

@@ -78,10 +78,13 @@ class Stop(linux.ScanTestCase):
         result = subprocess.run([*SCAN_EXE], capture_output=True, timeout=WAIT_CEILING)
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout, b"")
-        # Wine's UDP tables name no owner (every pid is 0), so the holder stays unnamed here; the
-        # naming from the table is tested in scan_core_test.
+        # Wine's UDP tables give a Linux process's socket no owner (pid 0), so the holder stays
+        # unnamed here, and the port may as well be one that Windows reserves; the naming from
+        # the table is tested in scan_core_test.
         self.assertEqual(result.stderr, b"netlocus-scan: UDP port 2198 is in use by another "
-                                        b"program; close it and try again\n")
+                                        b"program; close it and try again; if no program holds "
+                                        b"it, Windows may have reserved it (see: netsh interface "
+                                        b"ipv4 show excludedportrange protocol=udp)\n")
         self.assertEqual(len(self.listener.received()), 0, "no probe without the port")
 
 

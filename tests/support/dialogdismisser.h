@@ -1,6 +1,6 @@
 // Plays the user in front of a modal message box, such as the error dialog: watches for one while
-// it lives, notes what it shows and presses its OK button, so that a test can run code that
-// blocks in a box's own event loop.
+// it lives, notes what it shows, lets the test look at the window behind it and presses its OK
+// button, so that a test can run code that blocks in a box's own event loop.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace netlocus::test {
@@ -21,7 +23,9 @@ public:
         Qt::WindowModality modality = Qt::NonModal;
     };
 
-    DialogDismisser() {
+    // `whileShown` runs once for each box, while it is up, before its OK button is pressed.
+    explicit DialogDismisser(std::function<void()> whileShown = {})
+        : m_whileShown(std::move(whileShown)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { dismiss(); });
         m_timer.start(10);
     }
@@ -38,12 +42,15 @@ private:
         for (QAbstractButton* button : box->buttons())
             seen.buttons << button->text().remove(QLatin1Char('&'));
         boxes.push_back(seen);
+        if (m_whileShown)
+            m_whileShown();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else
             box->reject();
     }
 
+    std::function<void()> m_whileShown;
     QTimer m_timer;
 };
 

@@ -1,13 +1,16 @@
 // The notice in the empty list, with a cable plugged in without an address beside the LAN: once
 // the devices have had their time to answer and none has, the list names the cable with the
 // advice, draws it in the entries' grey and gives it to screen readers; the first entry or
-// Search takes it away.
+// Search takes it away, and a Search that fails leaves none behind, not even a wait for one.
+#include "dialogdismisser.h"
 #include "listboxitemlook.h"
+#include "probefilter.h"
 #include "qtwaits.h"
 #include "searchnotice.h"
 #include "windowfixture.h"
 
 #include <QImage>
+#include <QTimer>
 #include <chrono>
 
 namespace netlocus::test {
@@ -47,6 +50,24 @@ TEST_F(NoticeTest, TheCableIsNamedAfterTheAnswerWaitUntilAnEntryOrSearch) {
         EXPECT_EQ(list->Notice(), QString()) << "the devices have not had their time yet";
     }
     ASSERT_TRUE(serveEventsUntil([&] { return list->Notice() == notice; }));
+}
+
+// The window's first search is waiting for its answers. A Search that fails sends no probe, so
+// nothing is left to wait for: once the first search's wait is over (a timer started after it
+// ends after it), the list still says nothing.
+TEST_F(NoticeTest, AFailedSearchEndsTheAnswerWaitOfTheSearchBefore) {
+    using namespace std::chrono_literals;
+    QTimer pastTheFirstWait;
+    pastTheFirstWait.setTimerType(Qt::PreciseTimer);
+    pastTheFirstWait.setSingleShot(true);
+    pastTheFirstWait.start(answerWait + 500ms);
+    DialogDismisser user;
+    ProbeFilter filter;
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(list->Notice(), QString());
+    ASSERT_TRUE(serveEventsUntil([&] { return !pastTheFirstWait.isActive(); }));
+    EXPECT_EQ(list->Notice(), QString()) << "the failed search has no answers to wait for";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A Search that fails while the program runs: the packet filter refuses the probes. The error
-// dialog shows the error, the list stays empty, and the window stays usable. Losing the network
-// is no such failure: the list says so instead. (A test program of its own: it changes the test
-// network's packet filter and takes its link down and up again.)
+// dialog shows the error, the list stays empty and without the notice of the search before, and
+// the window stays usable. Losing the network is no such failure: the list says so instead. (A test
+// program of its own: it changes the test network's packet filter and takes its link down and up
+// again.)
 #include "devicelink.h"
 #include "dialogdismisser.h"
 #include "probefilter.h"
@@ -55,6 +56,24 @@ TEST_F(SearchFailureTest, ANetworkLostIsNoErrorTheListSaysSoUntilSearchFindsItAg
     EXPECT_EQ(list->Notice(), QString()) << "the probes went out; the devices have time to answer";
     addEntries(1);
     EXPECT_EQ(list->Count(), 1);
+}
+
+TEST_F(SearchFailureTest, TheNoticeOfTheSearchBeforeIsGoneBehindTheErrorDialog) {
+    window->SetLang(QStringLiteral("en"));
+    {
+        HostLinkDown linkDown;
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        ASSERT_EQ(list->Notice(),
+                  QStringLiteral("No network to search: no connection has an IPv4 address."));
+    }
+    QStringList behindTheBox;
+    DialogDismisser user([&] { behindTheBox << list->Notice() << list->accessibleDescription(); });
+    ProbeFilter filter;
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(behindTheBox, QStringList({QString(), QString()}));
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->Notice(), QString());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "probes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace netlocus::scan {
 
@@ -17,7 +18,24 @@ std::string linkLocalAdvice(const std::vector<std::string>& links) {
            "ipv4.link-local enabled; systemd-networkd: LinkLocalAddressing=ipv4)";
 }
 
-std::string firewallText(HostFirewall firewall) {
+std::string windowsFirewallText(const WindowsFirewallBlock& block) {
+    std::vector<std::string> networks;
+    for (const auto& [profile, network] :
+         {std::pair{firewallDomainProfile, "domain"}, std::pair{firewallPrivateProfile, "private"},
+          std::pair{firewallPublicProfile, "public"}})
+        if ((block.profiles & profile) != 0)
+            networks.emplace_back(network);
+    return "no device answered, and Windows Defender Firewall keeps the devices' replies out on "
+           "the " +
+           joinedWithCommas(networks) + " network" + (networks.size() == 1 ? "" : "s") +
+           "; let them in, as administrator, with: " +
+           windowsFirewallCommand(block, discoveryPort);
+}
+
+std::string firewallText(const SearchSurroundings& surroundings) {
+    const HostFirewall firewall = surroundings.firewall;
+    if (firewall == HostFirewall::windowsDefender)
+        return windowsFirewallText(surroundings.windowsFirewall);
     const std::string port = "UDP port " + std::to_string(discoveryPort);
     if (firewall == HostFirewall::ufw)
         return "no device answered, and the firewall ufw is active: it drops the devices' replies "
@@ -55,7 +73,7 @@ std::vector<std::string> silenceTexts(const std::vector<NoticeReason>& reasons,
     std::vector<std::string> texts;
     for (const NoticeReason reason : reasons) {
         if (reason == NoticeReason::firewall)
-            texts.push_back(firewallText(surroundings.firewall));
+            texts.push_back(firewallText(surroundings));
         else if (reason == NoticeReason::unaddressedLink)
             texts.push_back("no device answered; " +
                             linkLocalAdvice(surroundings.unaddressedLinks));

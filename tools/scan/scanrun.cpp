@@ -99,7 +99,11 @@ std::string portInUseText() {
     const SearchSurroundings surroundings =
         readSearchSurroundings({.portHeld = true}, systemSocketApi());
     return "UDP port " + std::to_string(discoveryPort) + " is in use by " +
-           holderText(surroundings.portHolders) + "; close it and try again";
+           holderText(surroundings.portHolders) + "; close it and try again" +
+           (surroundings.portMayBeReserved
+                ? "; if no program holds it, Windows may have reserved it (see: netsh interface "
+                  "ipv4 show excludedportrange protocol=udp)"
+                : "");
 }
 
 std::string noNetworkFailure(const std::vector<std::string>& named) {
