@@ -10,10 +10,10 @@ namespace netlocus {
 
 namespace {
 
-// Lays all of `layout`'s text out in centred lines `width` wide, each starting on a whole pixel
-// below the last; the height they take.
+// Lays all of `layout`'s text out in lines `width` wide, each centred on a whole pixel, so that
+// it stays within the width, and starting on a whole pixel below the last; the height they take.
 qreal layOutLines(QTextLayout& layout, qreal width) {
-    QTextOption option(Qt::AlignHCenter);
+    QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -22,7 +22,7 @@ qreal layOutLines(QTextLayout& layout, qreal width) {
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
         height = std::ceil(height);
-        line.setPosition({0, height});
+        line.setPosition({std::floor((width - line.naturalTextWidth()) / 2), height});
         height += line.height();
     }
     layout.endLayout();
