@@ -29,52 +29,80 @@ struct Situation {
     SearchSurroundings surroundings;
 };
 
-SearchSurroundings surroundingsOf(std::vector<PortHolder> holders, std::vector<std::string> links,
-                                  HostFirewall firewall = HostFirewall::none) {
-    SearchSurroundings surroundings;
-    surroundings.portHolders = std::move(holders);
-    surroundings.unaddressedLinks = std::move(links);
-    surroundings.firewall = firewall;
-    return surroundings;
-}
-
 template <typename Value> struct Named {
     std::string name;
     Value value;
 };
 
-// Every outcome with every host state that can go with it, each at its longest: link names of
-// Linux's full 15 characters, a Windows adapter's name, a holder with a full-length name and the
-// highest pid.
+SearchSurroundings held(std::vector<PortHolder> holders, bool mayBeReserved = false) {
+    SearchSurroundings surroundings;
+    surroundings.portHolders = std::move(holders);
+    surroundings.portMayBeReserved = mayBeReserved;
+    return surroundings;
+}
+
+SearchSurroundings behind(HostFirewall firewall, unsigned windowsProfiles = 0,
+                          std::string windowsBlockingRule = {}) {
+    SearchSurroundings surroundings;
+    surroundings.firewall = firewall;
+    surroundings.windowsFirewall = {windowsProfiles, std::move(windowsBlockingRule)};
+    return surroundings;
+}
+
+// One system's links and firewalls.
+struct System {
+    bool linkLocalByItself = false;
+    std::vector<Named<std::vector<std::string>>> linkSets;
+    std::vector<Named<SearchSurroundings>> firewalls;
+};
+
+// Every outcome with every host state that can go with it on each system, each at its longest:
+// link names of Linux's full 15 characters, Windows adapters' names, a holder with a full-length
+// name and the highest pid, Windows Defender Firewall in all three of its profiles and with a rule
+// of its own.
 std::vector<Situation> everySituation() {
-    const std::vector<Named<std::vector<PortHolder>>> holderSets = {
-        {"an unnamed holder", {}},
-        {"one holder", {{4194304, "netlocus-devsim"}}},
-        {"two holders", {{4120, "python3"}, {4194304, "netlocus-devsim"}}},
-    };
-    const std::vector<Named<std::vector<std::string>>> linkSets = {
-        {"no link", {}},
-        {"one link", {"eth1"}},
-        {"three 15-character links", {"enx00e04c68f1a2", "enx3c18a0b4c5d6", "wlx7cdd90a1b2c3"}},
-        {"a Windows adapter", {"vEthernet (Default Switch)"}},
-    };
-    const std::vector<Named<HostFirewall>> firewalls = {
-        {"no firewall", HostFirewall::none},
-        {"ufw", HostFirewall::ufw},
-        {"firewalld", HostFirewall::firewalld},
-    };
+    const unsigned everyProfile =
+        firewallDomainProfile | firewallPrivateProfile | firewallPublicProfile;
+    const System linux{
+        false,
+        {{"no link", {}},
+         {"one link", {"eth1"}},
+         {"three 15-character links", {"enx00e04c68f1a2", "enx3c18a0b4c5d6", "wlx7cdd90a1b2c3"}}},
+        {{"no firewall", behind(HostFirewall::none)},
+         {"ufw", behind(HostFirewall::ufw)},
+         {"firewalld", behind(HostFirewall::firewalld)}}};
+    const System windows{
+        true,
+        {{"no adapter", {}},
+         {"one adapter", {"vEthernet (Default Switch)"}},
+         {"three adapters", {"vEthernet (Default Switch)", "Ethernet 2", "Wi-Fi"}}},
+        {{"no firewall", behind(HostFirewall::none)},
+         {"Windows firewall on a public network",
+          behind(HostFirewall::windowsDefender, firewallPublicProfile)},
+         {"Windows firewall on all three networks",
+          behind(HostFirewall::windowsDefender, everyProfile)},
+         {"Windows firewall's blocking rule on all three networks",
+          behind(HostFirewall::windowsDefender, everyProfile, "Netlocus")}}};
+
     std::vector<Situation> situations;
-    for (const auto& holders : holderSets)
-        situations.push_back(
-            {"port held, " + holders.name, {.portHeld = true}, surroundingsOf(holders.value, {})});
-    for (const auto& links : linkSets)
-        situations.push_back(
-            {"no network, " + links.name, {.noNetwork = true}, surroundingsOf({}, links.value)});
-    for (const auto& firewall : firewalls)
-        for (const auto& links : linkSets)
-            situations.push_back({firewall.name + ", " + links.name,
-                                  {},
-                                  surroundingsOf({}, links.value, firewall.value)});
+    for (const auto& holder :
+         {Named<SearchSurroundings>{"an unnamed holder", held({})},
+          {"one holder", held({{4194304, "netlocus-devsim"}})},
+          {"two holders", held({{4120, "python3"}, {4194304, "netlocus-devsim"}})},
+          {"a port Windows may reserve", held({}, true)}})
+        situations.push_back({"port held, " + holder.name, {.portHeld = true}, holder.value});
+    for (const System& system : {linux, windows})
+        for (const auto& links : system.linkSets) {
+            SearchSurroundings surroundings;
+            surroundings.unaddressedLinks = links.value;
+            surroundings.linkLocalByItself = system.linkLocalByItself;
+            situations.push_back({"no network, " + links.name, {.noNetwork = true}, surroundings});
+            for (const auto& firewall : system.firewalls) {
+                surroundings.firewall = firewall.value.firewall;
+                surroundings.windowsFirewall = firewall.value.windowsFirewall;
+                situations.push_back({firewall.name + ", " + links.name, {}, surroundings});
+            }
+        }
     return situations;
 }
 
@@ -149,7 +177,8 @@ TEST_F(NoticeFit, EveryNoticeFitsWholeInEveryLanguage) {
                 << what << ": needs " << layout.wholeHeight() << " px of " << area.height()
                 << (layout.wholeHeight() > area.height() ? "" : ", a word wider than a line")
                 << ": " << notice.toStdString();
-            EXPECT_TRUE(QRectF(area).contains(layout.boundingRect())) << what;
+            EXPECT_TRUE(QRectF(area).contains(layout.boundingRect()))
+                << what << ": lines over the notice area's edge";
             expectPaintedWholeInside(notice, what);
         }
     }
@@ -159,8 +188,7 @@ TEST_F(NoticeFit, EveryNoticeFitsWholeInEveryLanguage) {
 TEST_F(NoticeFit, ANameWiderThanALineEndsInAnEllipsis) {
     const QString notice = noticeText(
         QStringLiteral("en"), {NoticeReason::portHeld},
-        surroundingsOf({{1100, "NetworkDiscoveryAndDeviceManagementServiceHostForWindows64.exe"}},
-                       {}));
+        held({{1100, "NetworkDiscoveryAndDeviceManagementServiceHostForWindows64.exe"}}));
     const NoticeLayout layout = list->noticeLayout(notice);
     EXPECT_FALSE(layout.isWhole());
     EXPECT_TRUE(layout.shownText().contains(QStringLiteral("NetworkDiscovery")));
@@ -177,8 +205,10 @@ TEST_F(NoticeFit, LinesBeyondTheListEndInAnEllipsis) {
     std::vector<std::string> links;
     for (int index = 0; index < 40; ++index)
         links.push_back("enx00e04c68f1" + std::to_string(10 + index));
-    const QString notice = noticeText(QStringLiteral("en"), {NoticeReason::unaddressedLink},
-                                      surroundingsOf({}, links));
+    SearchSurroundings surroundings;
+    surroundings.unaddressedLinks = links;
+    const QString notice =
+        noticeText(QStringLiteral("en"), {NoticeReason::unaddressedLink}, surroundings);
     const NoticeLayout layout = list->noticeLayout(notice);
     EXPECT_FALSE(layout.isWhole());
     EXPECT_GT(layout.wholeHeight(), list->noticeArea().height());
