@@ -43,7 +43,7 @@ constexpr std::array rows{
         u"Een nieuw apparaat gebruikt link-local-adressen "
         u"(169.254.x.y): zet die aan (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
-        u"Windows Defender Firewall blokkeert mogelijk de antwoorden (%1). Voer als administrator "
+        u"Mogelijk blokkeert Windows Defender Firewall de antwoorden (%1). Voer als administrator "
         u"uit: %2",
         {u"domeinnetwerk", u"particulier netwerk", u"openbaar netwerk"},
         u"Als geen programma hem gebruikt, heeft Windows hem misschien gereserveerd. Controleer "
