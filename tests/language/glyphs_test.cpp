@@ -78,6 +78,14 @@ std::vector<QString> everyNotice() {
                                 std::vector{firewall, unaddressedLink}})
         for (const QString& notice : allNoticeTexts(reasons, surroundings))
             notices.push_back(notice);
+    SearchSurroundings windows;
+    windows.firewall = HostFirewall::windowsDefender;
+    windows.windowsFirewall = {
+        firewallDomainProfile | firewallPrivateProfile | firewallPublicProfile, {}};
+    windows.portMayBeReserved = true;
+    for (const auto& reasons : {std::vector{portHeld}, std::vector{firewall}})
+        for (const QString& notice : allNoticeTexts(reasons, windows))
+            notices.push_back(notice);
     return notices;
 }
 

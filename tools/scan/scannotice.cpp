@@ -28,8 +28,7 @@ std::string windowsFirewallText(const WindowsFirewallBlock& block) {
     return "no device answered, and Windows Defender Firewall keeps the devices' replies out on "
            "the " +
            joinedWithCommas(networks) + " network" + (networks.size() == 1 ? "" : "s") +
-           "; let them in, as administrator, with: " +
-           windowsFirewallCommand(block, discoveryPort);
+           "; let them in, as administrator, with: " + windowsFirewallCommand(block, discoveryPort);
 }
 
 std::string firewallText(const SearchSurroundings& surroundings) {
