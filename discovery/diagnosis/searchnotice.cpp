@@ -37,6 +37,7 @@ SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketAp
         return surroundings;
     }
     surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
+    surroundings.linkLocalByItself = systemTakesLinkLocalAddresses;
     if (outcome.ran()) {
         const HostFirewallState firewall = activeHostFirewall();
         surroundings.firewall = firewall.firewall;

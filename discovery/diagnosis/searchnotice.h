@@ -41,6 +41,7 @@ struct SearchSurroundings {
     HostFirewall firewall = HostFirewall::none; // with a search that ran
     WindowsFirewallBlock windowsFirewall{};     // with windowsDefender
     bool portMayBeReserved = false; // held by none we see, on a system that reserves ports
+    bool linkLocalByItself = false; // the system takes a link-local address by itself (Windows)
 };
 
 enum class NoticeReason { portHeld, noNetwork, firewall, unaddressedLink };

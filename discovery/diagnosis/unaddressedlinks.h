@@ -19,4 +19,13 @@ std::vector<std::string> unaddressedLinks(std::span<const InterfaceLink> links,
 // The same, read from the system now; empty when the system cannot list its interfaces.
 std::vector<std::string> systemUnaddressedLinks(SocketApi& sockets);
 
+// Whether the system takes a link-local address by itself on a link where no DHCP server answers:
+// Windows does, so there a link without an address is only waiting for one; Linux network
+// managers take none unless told to.
+#ifdef _WIN32
+inline constexpr bool systemTakesLinkLocalAddresses = true;
+#else
+inline constexpr bool systemTakesLinkLocalAddresses = false;
+#endif
+
 } // namespace netlocus

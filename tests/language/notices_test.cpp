@@ -69,6 +69,20 @@ TEST(NoticeText, WindowsDefenderFirewallNamesTheNetworksAndTheCommandForThem) {
                              "name=\"netlocus.exe\" dir=in new action=allow"));
 }
 
+// Windows takes a link-local address by itself: there the links are named without the advice to
+// turn link-local addressing on, in every language.
+TEST(NoticeText, WhereTheSystemTakesLinkLocalAddressesTheLinksComeWithoutAdvice) {
+    SearchSurroundings windows = somewhere;
+    windows.linkLocalByItself = true;
+    EXPECT_EQ(
+        noticeText(QStringLiteral("en"), {unaddressedLink}, windows),
+        QStringLiteral("No device answered. Plugged in without an IPv4 address: eth1, usb0."));
+    for (const QString& notice : allNoticeTexts({noNetwork, unaddressedLink}, windows)) {
+        EXPECT_TRUE(notice.contains(QStringLiteral("eth1, usb0"))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("169.254.x.y"))) << notice.toStdString();
+    }
+}
+
 TEST(NoticeText, FollowsTheCaptionsLanguagesAndAliases) {
     const std::pair<const char*, const char*> cases[] = {
         {"de", "Kein Gerät hat geantwortet."},

@@ -232,11 +232,16 @@ void TListBox::paintNotice(QPainter& painter) const {
     if (m_notice.isEmpty() || !m_items.empty())
         return;
     const PainterState state(painter);
-    const QRect area = rowArea() - noticeMargins;
-    painter.setClipRect(rowArea());
-    painter.setFont(ListBoxItemLook::font());
     painter.setPen(QColor::fromRgba(ListBoxItemLook::kTextAtRest));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_notice);
+    noticeLayout(m_notice).draw(painter);
+}
+
+QRect TListBox::noticeArea() const {
+    return rowArea() - noticeMargins;
+}
+
+NoticeLayout TListBox::noticeLayout(const QString& notice) const {
+    return {notice, ListBoxItemLook::font(), noticeArea()};
 }
 
 // The selection bar behind the text, outlined while the list has keyboard focus (no focus glow:

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "framepacer.h"
+#include "noticelayout.h"
 #include "tlistboxitem.h"
 
 #include <QWidget>
@@ -57,7 +58,8 @@ public:
     // Removes and frees every entry.
     void Clear();
     // A short text drawn inside the list while it has no entries (in the entries' grey and font,
-    // wrapped and centred), which is also the list's accessible description; empty for none.
+    // wrapped and centred, within noticeArea(); see NoticeLayout for what does not fit), which is
+    // also the list's accessible description, always whole; empty for none.
     void SetNotice(const QString& notice);
     QString Notice() const { return m_notice; }
 
@@ -79,6 +81,10 @@ public:
     QRect entryArea() const;
     QRect rowArea() const;
     QRect rowRect(int index) const;
+    // The part of the row area that a notice is drawn in, clear of the frame, and `notice` laid
+    // out there as the list paints it.
+    QRect noticeArea() const;
+    NoticeLayout noticeLayout(const QString& notice) const;
     int scrollOffset() const;
     QScrollBar* verticalScrollBar();
 

@@ -22,6 +22,7 @@ struct Row {
     std::u16string_view noNetwork;
     std::u16string_view firewall;    // %1: the firewall's name, %2: the command that opens it
     std::u16string_view unaddressed; // %1: the links' names
+    std::u16string_view linkLocal;   // how to take the address a factory-new device expects
     // Windows Defender Firewall. %1: the profiles' networks, as Windows names them; %2: the
     // command that lets the answers in.
     std::u16string_view windowsFirewall;
@@ -38,10 +39,11 @@ constexpr std::array rows{
         u"een ander programma",
         u"Geen netwerk om te doorzoeken: geen verbinding heeft een IPv4-adres.",
         u"De firewall %1 blokkeert mogelijk de antwoorden. Om ze door te laten: %2",
-        u"Aangesloten zonder IPv4-adres: %1. Een nieuw apparaat gebruikt een link-local-adres "
-        u"(169.254.x.y): zet link-local-adressering aan (NetworkManager: ipv4.link-local; "
+        u"Aangesloten zonder IPv4-adres: %1.",
+        u"Een nieuw apparaat gebruikt link-local-adressen "
+        u"(169.254.x.y): zet die aan (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
-        u"Windows Defender Firewall blokkeert mogelijk de antwoorden (%1). Voer als administrator "
+        u"Mogelijk blokkeert Windows Defender Firewall de antwoorden (%1). Voer als administrator "
         u"uit: %2",
         {u"domeinnetwerk", u"particulier netwerk", u"openbaar netwerk"},
         u"Als geen programma hem gebruikt, heeft Windows hem misschien gereserveerd. Controleer "
@@ -53,8 +55,9 @@ constexpr std::array rows{
         u"einem anderen Programm",
         u"Kein Netzwerk zum Durchsuchen: Keine Verbindung hat eine IPv4-Adresse.",
         u"Die Firewall %1 blockiert möglicherweise die Antworten. Zum Freigeben: %2",
-        u"Angeschlossen ohne IPv4-Adresse: %1. Ein neues Gerät nutzt eine Link-Local-Adresse "
-        u"(169.254.x.y): Schalten Sie die Link-Local-Adressierung ein (NetworkManager: "
+        u"Angeschlossen ohne IPv4-Adresse: %1.",
+        u"Ein neues Gerät nutzt Link-Local-Adressen "
+        u"(169.254.x.y): Schalten Sie diese ein (NetworkManager: "
         u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Die Windows Defender Firewall blockiert möglicherweise die Antworten (%1). Als "
         u"Administrator ausführen: %2",
@@ -67,7 +70,8 @@ constexpr std::array rows{
         u"un autre programme",
         u"Aucun réseau à parcourir\u00A0: aucune connexion n’a d’adresse IPv4.",
         u"Le pare-feu %1 bloque peut-être les réponses. Pour les autoriser\u00A0: %2",
-        u"Branché sans adresse IPv4\u00A0: %1. Un appareil neuf utilise une adresse lien-local "
+        u"Branché sans adresse IPv4\u00A0: %1.",
+        u"Un appareil neuf utilise une adresse lien-local "
         u"(169.254.x.y)\u00A0: activez l’adressage lien-local (NetworkManager\u00A0: "
         u"ipv4.link-local\u00A0; systemd-networkd\u00A0: LinkLocalAddressing=ipv4).",
         u"Le Pare-feu Windows Defender bloque peut-être les réponses (%1). Exécutez en tant "
@@ -81,7 +85,8 @@ constexpr std::array rows{
         u"un altro programma",
         u"Nessuna rete in cui cercare: nessuna connessione ha un indirizzo IPv4.",
         u"Il firewall %1 potrebbe bloccare le risposte. Per consentirle: %2",
-        u"Collegato senza indirizzo IPv4: %1. Un dispositivo nuovo usa un indirizzo link-local "
+        u"Collegato senza indirizzo IPv4: %1.",
+        u"Un dispositivo nuovo usa un indirizzo link-local "
         u"(169.254.x.y): attiva l’indirizzamento link-local (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Windows Defender Firewall potrebbe bloccare le risposte (%1). Esegui come "
@@ -93,9 +98,10 @@ constexpr std::array rows{
         u"No se puede buscar: el puerto UDP 2198 está en uso por %1. Ciérrelo y pulse Búsqueda.",
         u"otro programa",
         u"No hay red en la que buscar: ninguna conexión tiene una dirección IPv4.",
-        u"El cortafuegos %1 puede estar bloqueando las respuestas. Para permitirlas: %2",
-        u"Conectado sin dirección IPv4: %1. Un dispositivo nuevo usa una dirección de enlace local "
-        u"(169.254.x.y): active el direccionamiento de enlace local (NetworkManager: "
+        u"El cortafuegos %1 puede bloquear las respuestas. Para permitirlas: %2",
+        u"Conectado sin dirección IPv4: %1.",
+        u"Un dispositivo nuevo usa direcciones de enlace local "
+        u"(169.254.x.y): actívelas (NetworkManager: "
         u"ipv4.link-local; systemd-networkd: LinkLocalAddressing=ipv4).",
         u"El Firewall de Windows Defender puede estar bloqueando las respuestas (%1). Ejecute como "
         u"administrador: %2",
@@ -107,8 +113,9 @@ constexpr std::array rows{
         u"другая программа",
         u"Нет сети для поиска: ни у одного подключения нет адреса IPv4.",
         u"Брандмауэр %1, возможно, блокирует ответы. Чтобы разрешить их: %2",
-        u"Подключено без адреса IPv4: %1. Новое устройство использует локальный адрес канала "
-        u"(169.254.x.y): включите link-local-адресацию (NetworkManager: ipv4.link-local; "
+        u"Подключено без адреса IPv4: %1.",
+        u"Новое устройство использует адрес 169.254.x.y: "
+        u"включите link-local-адресацию (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Брандмауэр Защитника Windows, возможно, блокирует ответы (%1). Выполните от имени "
         u"администратора: %2",
@@ -121,8 +128,9 @@ constexpr std::array rows{
         u"inny program",
         u"Brak sieci do przeszukania: żadne połączenie nie ma adresu IPv4.",
         u"Zapora %1 może blokować odpowiedzi. Aby je przepuścić: %2",
-        u"Podłączone bez adresu IPv4: %1. Nowe urządzenie używa adresu link-local "
-        u"(169.254.x.y): włącz adresowanie link-local (NetworkManager: ipv4.link-local; "
+        u"Podłączone bez adresu IPv4: %1.",
+        u"Nowe urządzenie używa adresów link-local "
+        u"(169.254.x.y): włącz je (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Zapora Windows Defender może blokować odpowiedzi (%1). Uruchom jako administrator: %2",
         {u"sieć domeny", u"sieć prywatna", u"sieć publiczna"},
@@ -133,7 +141,8 @@ constexpr std::array rows{
         u"ett annat program",
         u"Inget nätverk att söka i: ingen anslutning har en IPv4-adress.",
         u"Brandväggen %1 kanske blockerar svaren. För att släppa in dem: %2",
-        u"Ansluten utan IPv4-adress: %1. En ny enhet använder en länklokal adress "
+        u"Ansluten utan IPv4-adress: %1.",
+        u"En ny enhet använder en länklokal adress "
         u"(169.254.x.y): slå på länklokal adressering (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Windows Defender-brandväggen kanske blockerar svaren (%1). Kör som administratör: %2",
@@ -145,7 +154,8 @@ constexpr std::array rows{
         u"et annet program",
         u"Ingen nettverk å søke i: ingen tilkobling har en IPv4-adresse.",
         u"Brannmuren %1 blokkerer kanskje svarene. For å slippe dem inn: %2",
-        u"Tilkoblet uten IPv4-adresse: %1. En ny enhet bruker en lenkelokal adresse "
+        u"Tilkoblet uten IPv4-adresse: %1.",
+        u"En ny enhet bruker en lenkelokal adresse "
         u"(169.254.x.y): slå på lenkelokal adressering (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Windows Defender-brannmuren blokkerer kanskje svarene (%1). Kjør som administrator: %2",
@@ -158,7 +168,8 @@ constexpr std::array rows{
         u"toinen ohjelma",
         u"Ei verkkoa haettavaksi: millään yhteydellä ei ole IPv4-osoitetta.",
         u"Palomuuri %1 saattaa estää vastaukset. Salli ne komennolla: %2",
-        u"Kytketty ilman IPv4-osoitetta: %1. Uusi laite käyttää link-local-osoitetta "
+        u"Kytketty ilman IPv4-osoitetta: %1.",
+        u"Uusi laite käyttää link-local-osoitetta "
         u"(169.254.x.y): ota link-local-osoitteistus käyttöön (NetworkManager: ipv4.link-local; "
         u"systemd-networkd: LinkLocalAddressing=ipv4).",
         u"Windows Defenderin palomuuri saattaa estää vastaukset (%1). Suorita "
@@ -171,7 +182,8 @@ constexpr std::array rows{
         u"其他程序",
         u"没有可搜索的网络：没有任何连接拥有 IPv4 地址。",
         u"防火墙 %1 可能阻止了应答。要允许应答，请运行：%2",
-        u"已连接但没有 IPv4 地址：%1。出厂设备使用链路本地地址（169.254.x.y）：请启用链路本地寻址"
+        u"已连接但没有 IPv4 地址：%1。",
+        u"出厂设备使用链路本地地址（169.254.x.y）：请启用链路本地寻址"
         u"（NetworkManager：ipv4.link-local；systemd-networkd：LinkLocalAddressing=ipv4）。",
         u"Windows Defender 防火墙可能阻止了应答（%1）。请以管理员身份运行：%2",
         {u"域网络", u"专用网络", u"公用网络"},
@@ -186,7 +198,8 @@ constexpr Row english{
     u"another program",
     u"No network to search: no connection has an IPv4 address.",
     u"The firewall %1 may be blocking the answers. To let them in: %2",
-    u"Plugged in without an IPv4 address: %1. A factory-new device uses a link-local address "
+    u"Plugged in without an IPv4 address: %1.",
+    u"A factory-new device uses a link-local address "
     u"(169.254.x.y): turn on link-local addressing (NetworkManager: ipv4.link-local; "
     u"systemd-networkd: LinkLocalAddressing=ipv4).",
     u"Windows Defender Firewall may be blocking the answers (%1). Run as administrator: %2",
@@ -251,10 +264,13 @@ QString noticeOf(const Row& row, const std::vector<NoticeReason>& reasons,
         sentences.push_back(text(row.noAnswer));
     if (has(NoticeReason::firewall))
         sentences.push_back(firewallSentence(row, surroundings));
-    if (has(NoticeReason::unaddressedLink))
+    if (has(NoticeReason::unaddressedLink)) {
         sentences.push_back(
             text(row.unaddressed)
                 .arg(QString::fromStdString(joinedWithCommas(surroundings.unaddressedLinks))));
+        if (!surroundings.linkLocalByItself)
+            sentences.push_back(text(row.linkLocal));
+    }
     return sentences.join(text(row.gap));
 }
 
