@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "copykeys.h"
+#include "desktopshell.h"
 #include "guard.h"
 #include "handover.h"
 #include "notices.h"
@@ -15,9 +16,7 @@
 #include "webaddress.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
-#include <QUrl>
 #include <stdexcept>
 
 namespace netlocus {
@@ -40,7 +39,7 @@ const QEvent::Type handOverEvent = static_cast<QEvent::Type>(QEvent::registerEve
 } // namespace
 
 void TMisc::Open(const QString& sCommand) {
-    QDesktopServices::openUrl(QUrl(sCommand));
+    openAction()(sCommand);
 }
 
 TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
