@@ -6,9 +6,9 @@
 #include "waits.h"
 
 #include <QString>
-#include <fstream>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <windows.h>
 
@@ -23,8 +23,9 @@ std::wstring windowsPath(const std::string& linuxPath) {
     return path;
 }
 
-// Names the recorder as the open command of "http" for this user, which is where a browser
-// registers itself; what it records goes to a file of its own in the temporary folder.
+// Names the recorder as the open command of "http" addresses, as a browser registers itself (in
+// the test's own prefix: Wine's shell reads the classes root alone, not the user's classes); what
+// it records goes to a file of its own in the temporary folder.
 class RecordingBrowser {
 public:
     RecordingBrowser() {
@@ -35,30 +36,32 @@ public:
         const std::wstring command =
             L"\"" + windowsPath(NETLOCUS_OPEN_RECORDER) + L"\" \"" + m_file + L"\" \"%1\"";
         HKEY key = nullptr;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, commandKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+        if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, commandKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                               &key, nullptr) != ERROR_SUCCESS)
             throw std::runtime_error("cannot register the recorder");
         ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         ::RegCloseKey(key);
     }
-    ~RecordingBrowser() {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\http");
-        ::DeleteFileW(m_file.c_str());
-    }
+    ~RecordingBrowser() { ::DeleteFileW(m_file.c_str()); }
     RecordingBrowser(const RecordingBrowser&) = delete;
     RecordingBrowser& operator=(const RecordingBrowser&) = delete;
 
     // Every address recorded so far, one a line, in UTF-8.
     std::string recorded() const {
-        std::ifstream file(m_file, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+        std::string text;
+        if (FILE* file = ::_wfopen(m_file.c_str(), L"rb")) {
+            char buffer[4096];
+            std::size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                text.append(buffer, read);
+            std::fclose(file);
+        }
+        return text;
     }
 
 private:
-    static constexpr const wchar_t* commandKey = L"Software\\Classes\\http\\shell\\open\\command";
+    static constexpr const wchar_t* commandKey = L"http\\shell\\open\\command";
     std::wstring m_file;
 };
 
