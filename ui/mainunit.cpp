@@ -46,7 +46,11 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     : TForm(parent) {
     setupUi(this);
     // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // On Windows the fixed-size hint makes the frame a thin dialog frame (WS_DLGFRAME) instead of
+    // a sizing one, which would show resize cursors on its edges; other platforms ignore it and
+    // fix the frame by the window's equal minimum and maximum sizes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     Lang1 = new TLang(this);
     Lang1->SetLang(QStringLiteral("nl"));
