@@ -11,7 +11,10 @@ QString errorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        return QString::fromLocal8Bit(exception.what());
+        // The program's error texts are UTF-8 on every system: the socket layer makes its Windows
+        // texts so from the system's own, and strerror() gives them so in a UTF-8 locale. The
+        // local 8-bit encoding would be the ANSI code page on Windows.
+        return QString::fromUtf8(exception.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -20,7 +20,7 @@ template <typename Handler> void guarded(Handler&& handler) noexcept {
     }
 }
 
-// The error's own text, and its kind: the name of its class without namespaces
+// The error's own text (what() read as UTF-8), and its kind: the name of its class without namespaces
 // ("EIdSocketError").
 QString errorText(std::exception_ptr error);
 QString errorKind(std::exception_ptr error);

@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "copykeys.h"
+#include "desktopshell.h"
 #include "guard.h"
 #include "handover.h"
 #include "notices.h"
@@ -15,9 +16,7 @@
 #include "webaddress.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
-#include <QUrl>
 #include <stdexcept>
 
 namespace netlocus {
@@ -40,14 +39,18 @@ const QEvent::Type handOverEvent = static_cast<QEvent::Type>(QEvent::registerEve
 } // namespace
 
 void TMisc::Open(const QString& sCommand) {
-    QDesktopServices::openUrl(QUrl(sCommand));
+    openAction()(sCommand);
 }
 
 TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     : TForm(parent) {
     setupUi(this);
     // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // On Windows the fixed-size hint makes the frame a thin dialog frame (WS_DLGFRAME) instead of
+    // a sizing one, which would show resize cursors on its edges; other platforms ignore it and
+    // fix the frame by the window's equal minimum and maximum sizes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     Lang1 = new TLang(this);
     Lang1->SetLang(QStringLiteral("nl"));

@@ -41,7 +41,8 @@ public:
 
 class TMisc {
 public:
-    // Hands `sCommand` to the desktop's open action; the result is not looked at.
+    // Hands `sCommand` to the desktop shell's open action (desktopshell.h) as it stands; the
+    // result is not looked at.
     static void Open(const QString& sCommand);
 };
 

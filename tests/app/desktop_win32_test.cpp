@@ -1,6 +1,7 @@
-// The Windows program's terms with the desktop, on netlocus.exe itself: the end of the session
-// while the window is up and while the failed start's box is up (tests/e2e/windows drives the
-// window, the show command and the box through X). Windows sends the session's end to every
+// The Windows program's terms with the desktop, on netlocus.exe itself: the window's frame as
+// Windows has it, shown and started maximised; the end of the session while the window is up and
+// while the failed start's box is up (tests/e2e/windows drives the window, the show command and
+// the box through X). Windows sends the session's end to every
 // top-level window as WM_QUERYENDSESSION and then WM_ENDSESSION; the test sends them to the
 // program's window as the system would. (Wine reports any other process's window as
 // per-monitor DPI-aware, so the window's DPI unawareness cannot be checked from here.) In the "lan"
@@ -15,8 +16,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 namespace netlocus::test {
@@ -38,10 +41,11 @@ std::wstring windowsPath(const std::string& linuxPath) {
 // The window's counts, which netlocus-counted writes once its window is destroyed.
 constexpr const char* countsWritten = "netlocus: read events ";
 
-// A program, started with its standard error in a pipe. Ended at the latest with the test.
+// A program, started with its standard error in a pipe and, where given, a start-up show command
+// as a shortcut hands it over. Ended at the latest with the test.
 class Program {
 public:
-    explicit Program(const char* linuxPath) {
+    explicit Program(const char* linuxPath, std::optional<WORD> show = std::nullopt) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write = nullptr;
         if (!::CreatePipe(&m_errors, &write, &inherit, 0))
@@ -50,6 +54,10 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
+        if (show) {
+            startup.dwFlags |= STARTF_USESHOWWINDOW;
+            startup.wShowWindow = *show;
+        }
         startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = write;
@@ -172,6 +180,72 @@ TEST_F(DesktopTest, ALogOffIsAgreedToAndEndsTheProgramWithStatus0WhetherItGoesAh
         sendSessionMessage(window, WM_ENDSESSION, goesAhead ? TRUE : FALSE);
         EXPECT_EQ(program.waitForExit(), std::optional<DWORD>(0)) << goesAhead;
         EXPECT_NE(program.errorOutput().find(countsWritten), std::string::npos) << goesAhead;
+    }
+}
+
+// What Windows says of a window's frame: the style bits that make it, whether it is maximised, and
+// its client area.
+struct Frame {
+    LONG_PTR style = 0; // only the bits below
+    bool zoomed = false;
+    LONG clientWidth = 0;
+    LONG clientHeight = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+constexpr std::pair<LONG_PTR, const char*> frameBits[] = {
+    {WS_CAPTION, "WS_CAPTION"},         {WS_DLGFRAME, "WS_DLGFRAME"},
+    {WS_THICKFRAME, "WS_THICKFRAME"},   {WS_SYSMENU, "WS_SYSMENU"},
+    {WS_MINIMIZEBOX, "WS_MINIMIZEBOX"}, {WS_MAXIMIZEBOX, "WS_MAXIMIZEBOX"},
+};
+
+void PrintTo(const Frame& frame, std::ostream* out) {
+    const char* separator = "";
+    for (const auto& [bit, name] : frameBits)
+        if ((frame.style & bit) == bit) {
+            *out << separator << name;
+            separator = "|";
+        }
+    *out << (frame.zoomed ? ", maximised" : "") << ", client area " << frame.clientWidth << " x "
+         << frame.clientHeight;
+}
+
+Frame frameOf(HWND window) {
+    LONG_PTR bits = 0;
+    for (const auto& [bit, name] : frameBits)
+        bits |= bit;
+    RECT client{};
+    ::GetClientRect(window, &client);
+    return {::GetWindowLongPtrW(window, GWL_STYLE) & bits, ::IsZoomed(window) != FALSE,
+            client.right - client.left, client.bottom - client.top};
+}
+
+// A title bar and a thin frame that cannot be dragged to another size (a sizing frame would show
+// resize cursors on every edge, and Wine would give the X window manager no fixed size), no
+// system menu and no title bar buttons; started maximised from a shortcut it is maximised all
+// the same, with its client area as it was.
+TEST_F(DesktopTest, TheWindowHasATitleBarAndAThinFixedFrameWithoutButtonsAlsoMaximised) {
+    if (!inTopology("lan"))
+        GTEST_SKIP() << "the window comes up in the lan network";
+    const Frame shown{WS_CAPTION | WS_DLGFRAME, false, 250, 289};
+    Frame maximised = shown;
+    maximised.zoomed = true;
+    const struct {
+        const char* what;
+        std::optional<WORD> show;
+        Frame expected;
+    } cases[] = {
+        {"no show command", std::nullopt, shown},
+        {"show command 3", SW_SHOWMAXIMIZED, maximised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program(NETLOCUS_PROGRAM, c.show);
+        const HWND window = program.waitForWindow(L"Netlocus");
+        ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
+        // The start-up show command comes once the window is shown.
+        waitUntil([&] { return frameOf(window) == c.expected; });
+        EXPECT_EQ(frameOf(window), c.expected);
     }
 }
 

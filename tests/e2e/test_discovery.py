@@ -90,8 +90,10 @@ class Discovery(support.DesktopTestCase):
         program.wait_for_labels(ANSWERING + [IPV6_LABEL])
         cases = [
             ("192.0.2.5 [Orvel-Speakline 1.4]", "http://192.0.2.5/"),
-            # A bare IPv6 literal is no web address: it goes between brackets.
-            (IPV6_LABEL, "http://[2001:DB8:0:0:0:0:0:7]/"),
+            # A bare IPv6 literal is no web address: it goes between brackets. The desktop's way
+            # (QDesktopServices, then xdg-open) takes it as a QUrl, which writes the host in its
+            # short lower-case form; Windows' shell gets the label's form.
+            (IPV6_LABEL, "http://[2001:db8::7]/"),
         ]
         for label, url in cases:
             with self.subTest(label=label):
@@ -99,7 +101,7 @@ class Discovery(support.DesktopTestCase):
                 program.click("list item", label)
                 opened = wait_until(lambda: self.desktop.opened_urls()[before:], WAIT_CEILING,
                                     f"the browser to be asked for {url}")
-                self.assertEqual([page(u) for u in opened], [page(url)], opened)
+                self.assertEqual(opened, [url])
 
     def test_search_empties_the_list_and_finds_the_devices_again(self):
         program = self.start()

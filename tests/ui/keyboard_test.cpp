@@ -64,12 +64,12 @@ TEST_F(KeyboardTest, ReturnAndKeypadEnterOpenTheSelectedEntryOncePerPress) {
     UrlRecorder browser;
     addEntries(3);
     reply(QStringLiteral("FE80:0:0:0:0:0:0:1"), "Here I am\nSL 1.4");
-    const QUrl second("http://192.0.2.11/");
+    const QString second = QStringLiteral("http://192.0.2.11/");
     struct Case {
         const char* name;
         int selected; // the entry selected beforehand, or -1
         std::function<void(KeyboardTest&)> keys;
-        std::vector<QUrl> opened;
+        std::vector<QString> opened;
     };
     const Case cases[] = {
         {"Return", 1, [](KeyboardTest& t) { t.tap(Qt::Key_Return); }, {second}},
@@ -80,7 +80,7 @@ TEST_F(KeyboardTest, ReturnAndKeypadEnterOpenTheSelectedEntryOncePerPress) {
         {"an IPv6 entry",
          3,
          [](KeyboardTest& t) { t.tap(Qt::Key_Return); },
-         {QUrl("http://[FE80:0:0:0:0:0:0:1]/")}},
+         {QStringLiteral("http://[FE80:0:0:0:0:0:0:1]/")}},
         {"Space", 1, [](KeyboardTest& t) { t.tap(Qt::Key_Space); }, {}},
         {"Return held through eight repeats",
          1,

@@ -1,25 +1,28 @@
-// Stands in for the desktop's browser: records every web address that the program asks the
-// desktop to open, through QDesktopServices' handler for "http".
+// Stands in for the desktop's browser: records every web address that the program hands to the
+// desktop shell's open action, as the text it hands over, in place of the system's action.
 #pragma once
 
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
+#include "desktopshell.h"
+
+#include <QString>
+#include <utility>
 #include <vector>
 
 namespace netlocus::test {
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
+class UrlRecorder {
 public:
-    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    UrlRecorder()
+        : m_system(std::exchange(
+              openAction(), [this](const QString& webAddress) { opened.push_back(webAddress); })) {}
+    ~UrlRecorder() { openAction() = std::move(m_system); }
+    UrlRecorder(const UrlRecorder&) = delete;
+    UrlRecorder& operator=(const UrlRecorder&) = delete;
 
-    std::vector<QUrl> opened;
+    std::vector<QString> opened;
 
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
+private:
+    OpenAction m_system;
 };
 
 } // namespace netlocus::test

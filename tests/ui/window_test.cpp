@@ -187,18 +187,18 @@ TEST_F(WindowTest, AClickOpensTheDevicesPageWithTheAddressFromTheLabel) {
         QString sender;
         QByteArray datagram;
         QString label;
-        QUrl page;
+        QString page;
     };
     const Case cases[] = {
         {"192.0.2.15", "Here I am\nKNX 2.1", "192.0.2.15 [KNX Hubline Server 2.1]",
-         QUrl("http://192.0.2.15/")},
+         QStringLiteral("http://192.0.2.15/")},
         {"192.0.2.16", "Here I am\nSL ", "192.0.2.16 [Orvel-Speakline]",
-         QUrl("http://192.0.2.16/")},
+         QStringLiteral("http://192.0.2.16/")},
         // An IPv6 literal needs brackets to make a web address; the label keeps its own form.
         {"FE80:0:0:0:0:0:0:1", "Here I am\nSL 1.4", "FE80:0:0:0:0:0:0:1 [Orvel-Speakline 1.4]",
-         QUrl("http://[FE80:0:0:0:0:0:0:1]/")},
+         QStringLiteral("http://[FE80:0:0:0:0:0:0:1]/")},
         {"192.0.2.15", "Here I am # 7-1.0\nKNX [x] y", "192.0.2.15 [KNX Hubline Server [x] y]",
-         QUrl("http://192.0.2.15/")},
+         QStringLiteral("http://192.0.2.15/")},
     };
     for (const Case& c : cases)
         reply(c.sender, c.datagram);
@@ -216,7 +216,7 @@ TEST_F(WindowTest, AClickOpensTheDevicesPageWithTheAddressFromTheLabel) {
 
     browser.opened.clear();
     QTest::mouseDClick(list, Qt::LeftButton, {}, rowCentre(1));
-    EXPECT_EQ(browser.opened, (std::vector<QUrl>{cases[1].page, cases[1].page}));
+    EXPECT_EQ(browser.opened, (std::vector<QString>{cases[1].page, cases[1].page}));
 
     browser.opened.clear();
     QTest::mouseClick(list, Qt::RightButton, {}, rowCentre(0));
@@ -246,7 +246,7 @@ TEST_F(WindowTest, RealRepliesBecomeEntriesAndALateReplyLandsInTheNewList) {
 
     QTest::mouseClick(list, Qt::LeftButton, {}, rowCentre(0));
     ASSERT_EQ(browser.opened.size(), 1u);
-    EXPECT_EQ(browser.opened[0], QUrl("http://[2001:DB8:0:0:0:0:0:2]/"));
+    EXPECT_EQ(browser.opened[0], QStringLiteral("http://[2001:DB8:0:0:0:0:0:2]/"));
     EXPECT_EQ(list->Count(), 1) << "the window's own probes came back and left no entry";
 }
 

@@ -36,22 +36,24 @@ work=$(mktemp -d "$parent/.wine-template.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 started=$(date +%s%N)
 # What the window needs beside Wine's defaults. Windows' own fonts are not on this machine: Wine
-# names Debian's faces after them (Arial, and the Chinese faces that Qt falls back on), and gets
-# its own Tahoma, the message font, and Marlett, which draws the title bar's buttons, in the
-# prefix's font folder, the one place it looks for them.
+# names Debian's faces after them (Arial; Tahoma, Wine's message font; the Chinese faces that Qt
+# falls back on), and gets its own Marlett, which draws the title bar's buttons, in the prefix's
+# font folder, the one place it looks for it. Wine's own Tahoma is left out: drawn through
+# DirectWrite, as Qt draws, its embedded bitmaps cut off "[", "]" and ")" at the message font's
+# size, and a replacement applies only to a face that is not installed.
 cat >"$work/window.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Arial"="Liberation Sans"
+"Tahoma"="Liberation Sans"
 "Microsoft YaHei"="Noto Sans CJK SC"
 "Microsoft YaHei UI"="Noto Sans CJK SC"
 "SimSun"="Noto Sans CJK SC"
 REG
 WINEPREFIX="$work/prefix" unshare --net -- bash -c '
     "$NETLOCUS_WINE" wineboot --init
-    cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
-        /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     "$NETLOCUS_WINE" regedit /S "Z:$0"
     # wineboot leaves its wineserver behind for a few seconds; the prefix is complete when the
     # server has written the registry and ended.

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """netlocus.exe under Wine on a small LAN, with the Linux simulator as the devices: it lists the
 shared table of replies as the Linux window does, read back through the keyboard and the copy
-keys; a click on an entry hands its web address unchanged to the desktop's browser (through
-Wine's winebrowser and the real xdg-open); Exit, pressed from the keyboard or clicked, ends it
+keys; a click on an entry hands its web address to the desktop's browser (through Wine's
+winebrowser and the real xdg-open); Exit, pressed from the keyboard or clicked, ends it
 with status 0."""
 
 import os
@@ -78,8 +78,9 @@ class List(support.DesktopTestCase):
                 program.click_entry(window, row)
                 opened = wait_until(lambda: self.desktop.opened_urls()[before:], WAIT_CEILING,
                                     f"the browser to be asked for {url}\n{program.log()}")
-                # The address as listed, byte for byte; only an IPv6 host may come in its short
-                # form, as Qt writes it (on Linux too).
+                # The address as listed, byte for byte; only an IPv6 host comes in its short
+                # form, as Wine's winebrowser writes it on the way to xdg-open. The shell itself
+                # is handed the label's form (tests/ui/desktopshell_win32_test.cpp).
                 self.assertEqual([page(u) for u in opened], [page(url)], opened)
                 if "[" not in url:
                     self.assertEqual(opened, [url])

@@ -1,0 +1,10 @@
+#include "desktopshell.h"
+
+namespace netlocus {
+
+OpenAction& openAction() {
+    static OpenAction action = openInSystemShell;
+    return action;
+}
+
+} // namespace netlocus
