@@ -103,9 +103,13 @@ std::string windowsFirewallCommand(const WindowsFirewallBlock& block, std::uint1
         return "netsh advfirewall firewall set rule name=\"" + block.blockingRule +
                "\" dir=in new action=allow";
     std::string profiles;
-    for (const unsigned profile : everyProfile)
-        if ((block.profiles & profile) != 0)
-            profiles += (profiles.empty() ? "" : ",") + std::string(profileKeyword(profile));
+    for (const unsigned profile : everyProfile) {
+        if ((block.profiles & profile) == 0)
+            continue;
+        if (!profiles.empty())
+            profiles += ',';
+        profiles += profileKeyword(profile);
+    }
     return "netsh advfirewall firewall add rule name=Netlocus dir=in action=allow protocol=UDP "
            "localport=" +
            std::to_string(port) + " profile=" + profiles;
