@@ -1,6 +1,7 @@
 #include "mainunit.h"
 
 #include "captions.h"
+#include "controls/fixedframe.h"
 #include "copykeys.h"
 #include "desktopshell.h"
 #include "guard.h"
@@ -51,6 +52,7 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     // fix the frame by the window's equal minimum and maximum sizes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    keepFixedSizeWhenMaximised(*this);
 
     Lang1 = new TLang(this);
     Lang1->SetLang(QStringLiteral("nl"));
