@@ -5,6 +5,7 @@
 #pragma once
 
 #include "socketplatform.h"
+#include "uniquehandle.h"
 
 #include <optional>
 
@@ -14,14 +15,9 @@ class WakeSignal {
 public:
     // Nothing, with lastSocketError() set, when the system cannot make one.
     static std::optional<WakeSignal> make();
-    ~WakeSignal();
-    WakeSignal(WakeSignal&& other) noexcept;
-    WakeSignal& operator=(WakeSignal&&) = delete;
-    WakeSignal(const WakeSignal&) = delete;
-    WakeSignal& operator=(const WakeSignal&) = delete;
 
     // What a WaitEntry watches for readability.
-    SocketHandle handle() const { return m_handle; }
+    SocketHandle handle() const { return m_handle.get(); }
     // From any thread. Cannot fail short of a full buffer, which leaves the signal raised anyway.
     void raise() const;
     // Takes the signal back: the handle is no longer readable until the next raise().
@@ -31,7 +27,7 @@ private:
     explicit WakeSignal(SocketHandle handle)
         : m_handle(handle) {}
 
-    SocketHandle m_handle;
+    UniqueHandle m_handle;
 };
 
 } // namespace netlocus

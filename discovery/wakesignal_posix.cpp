@@ -13,25 +13,15 @@ std::optional<WakeSignal> WakeSignal::make() {
     return WakeSignal(descriptor);
 }
 
-WakeSignal::~WakeSignal() {
-    if (m_handle != invalidSocket)
-        ::close(m_handle);
-}
-
-WakeSignal::WakeSignal(WakeSignal&& other) noexcept
-    : m_handle(other.m_handle) {
-    other.m_handle = invalidSocket;
-}
-
 void WakeSignal::raise() const {
     const std::uint64_t one = 1;
     // Fails only when the counter would overflow, and then it is raised already.
-    [[maybe_unused]] const ssize_t written = ::write(m_handle, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = ::write(m_handle.get(), &one, sizeof one);
 }
 
 void WakeSignal::clear() const {
     std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(m_handle, &count, sizeof count);
+    [[maybe_unused]] const ssize_t read = ::read(m_handle.get(), &count, sizeof count);
 }
 
 } // namespace netlocus

@@ -40,25 +40,15 @@ std::optional<WakeSignal> WakeSignal::make() {
     return WakeSignal(socket);
 }
 
-WakeSignal::~WakeSignal() {
-    if (m_handle != invalidSocket)
-        ::closesocket(m_handle);
-}
-
-WakeSignal::WakeSignal(WakeSignal&& other) noexcept
-    : m_handle(other.m_handle) {
-    other.m_handle = invalidSocket;
-}
-
 void WakeSignal::raise() const {
     const char one = 1;
     // Fails only when the socket's buffer is full, and then it is readable already.
-    ::send(m_handle, &one, 1, 0);
+    ::send(m_handle.get(), &one, 1, 0);
 }
 
 void WakeSignal::clear() const {
     char byte = 0;
-    while (::recv(m_handle, &byte, 1, 0) >= 0) {
+    while (::recv(m_handle.get(), &byte, 1, 0) >= 0) {
     }
 }
 

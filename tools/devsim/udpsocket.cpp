@@ -30,7 +30,7 @@ std::optional<UdpSocket> UdpSocket::tryCreate(int family) {
 UdpSocket::UdpSocket(int family)
     : m_family(family)
     , m_descriptor(systemSocketApi().create(family)) {
-    if (m_descriptor == invalidSocket)
+    if (m_descriptor.get() == invalidSocket)
         fail("cannot create a UDP socket");
 }
 
@@ -38,26 +38,15 @@ UdpSocket::UdpSocket(int family, SocketHandle descriptor)
     : m_family(family)
     , m_descriptor(descriptor) {}
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : m_family(other.m_family)
-    , m_descriptor(other.m_descriptor) {
-    other.m_descriptor = invalidSocket;
-}
-
-UdpSocket::~UdpSocket() {
-    if (m_descriptor != invalidSocket)
-        systemSocketApi().close(m_descriptor);
-}
-
 void UdpSocket::bind(const NetAddress& address) {
     if (m_family == AF_INET6)
         setOption(IPPROTO_IPV6, IPV6_V6ONLY, 1, "cannot restrict a socket to IPv6");
-    if (systemSocketApi().bind(m_descriptor, address.get(), address.length()) != 0)
+    if (systemSocketApi().bind(m_descriptor.get(), address.get(), address.length()) != 0)
         fail("cannot bind " + address.text());
 }
 
 void UdpSocket::setOption(int level, int name, int value, const char* what) {
-    if (systemSocketApi().setOption(m_descriptor, level, name, value) != 0)
+    if (systemSocketApi().setOption(m_descriptor.get(), level, name, value) != 0)
         fail(what);
 }
 
@@ -72,14 +61,15 @@ void UdpSocket::enableDestinationReport() {
 long UdpSocket::sendFrom(std::span<const std::uint8_t> datagram, const NetAddress& to,
                          const NetAddress* source) const {
     return static_cast<long>(systemSocketApi().sendFrom(
-        m_descriptor, datagram, to.storage, source != nullptr ? &source->storage : nullptr));
+        m_descriptor.get(), datagram, to.storage, source != nullptr ? &source->storage : nullptr));
 }
 
 UdpSocket::Received UdpSocket::receive(std::span<std::uint8_t> buffer) const {
     ReceivedDatagram datagram;
     datagram.buffer = buffer;
     NetAddress destination;
-    if (systemSocketApi().receiveWithDestination(m_descriptor, datagram, destination.storage) != 0)
+    if (systemSocketApi().receiveWithDestination(m_descriptor.get(), datagram,
+                                                 destination.storage) != 0)
         fail("cannot receive");
     Received received;
     received.length = datagram.length;

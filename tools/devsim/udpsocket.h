@@ -5,6 +5,7 @@
 
 #include "netaddress.h"
 #include "socketplatform.h"
+#include "uniquehandle.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,13 +20,8 @@ public:
     // Nothing when the system does not offer `family` at all.
     static std::optional<UdpSocket> tryCreate(int family);
     explicit UdpSocket(int family);
-    ~UdpSocket();
-    UdpSocket(UdpSocket&& other) noexcept;
-    UdpSocket& operator=(UdpSocket&&) = delete;
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
 
-    SocketHandle descriptor() const { return m_descriptor; }
+    SocketHandle descriptor() const { return m_descriptor.get(); }
     int family() const { return m_family; }
     void bind(const NetAddress& address);
     void setOption(int level, int name, int value, const char* what);
@@ -50,7 +46,7 @@ private:
     explicit UdpSocket(int family, SocketHandle descriptor);
 
     int m_family;
-    SocketHandle m_descriptor;
+    UniqueHandle m_descriptor;
 };
 
 } // namespace netlocus::devsim
