@@ -25,22 +25,6 @@ template <typename Info> Info controlData(const cmsghdr& header) {
     return info;
 }
 
-sockaddr_storage socketAddress(const in_addr& address) {
-    sockaddr_storage storage{};
-    auto& ipv4 = reinterpret_cast<sockaddr_in&>(storage);
-    ipv4.sin_family = AF_INET;
-    ipv4.sin_addr = address;
-    return storage;
-}
-
-sockaddr_storage socketAddress(const in6_addr& address) {
-    sockaddr_storage storage{};
-    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(storage);
-    ipv6.sin6_family = AF_INET6;
-    ipv6.sin6_addr = address;
-    return storage;
-}
-
 } // namespace
 
 msghdr datagramMessage(iovec& payload, void* address, socklen_t addressLength,
@@ -82,11 +66,11 @@ PacketInfo packetInfoOf(msghdr& message) {
          header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
             const auto info = controlData<in_pktinfo>(*header);
-            return {static_cast<unsigned>(info.ipi_ifindex), socketAddress(info.ipi_addr)};
+            return packetInfo(static_cast<unsigned>(info.ipi_ifindex), info.ipi_addr);
         }
         if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
             const auto info = controlData<in6_pktinfo>(*header);
-            return {info.ipi6_ifindex, socketAddress(info.ipi6_addr)};
+            return packetInfo(info.ipi6_ifindex, info.ipi6_addr);
         }
     }
     return {};

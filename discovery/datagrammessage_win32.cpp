@@ -23,22 +23,6 @@ template <typename Info> Info controlData(WSACMSGHDR& header) {
     return info;
 }
 
-sockaddr_storage socketAddress(const in_addr& address) {
-    sockaddr_storage storage{};
-    auto& ipv4 = reinterpret_cast<sockaddr_in&>(storage);
-    ipv4.sin_family = AF_INET;
-    ipv4.sin_addr = address;
-    return storage;
-}
-
-sockaddr_storage socketAddress(const in6_addr& address) {
-    sockaddr_storage storage{};
-    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(storage);
-    ipv6.sin6_family = AF_INET6;
-    ipv6.sin6_addr = address;
-    return storage;
-}
-
 } // namespace
 
 LPFN_WSARECVMSG receiveMessageFunction(SocketHandle socket) {
@@ -79,11 +63,11 @@ PacketInfo packetInfoOf(WSAMSG& message) {
          header = WSA_CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
             const auto info = controlData<IN_PKTINFO>(*header);
-            return {info.ipi_ifindex, socketAddress(info.ipi_addr)};
+            return packetInfo(info.ipi_ifindex, info.ipi_addr);
         }
         if (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_PKTINFO) {
             const auto info = controlData<IN6_PKTINFO>(*header);
-            return {info.ipi6_ifindex, socketAddress(info.ipi6_addr)};
+            return packetInfo(info.ipi6_ifindex, info.ipi6_addr);
         }
     }
     return {};

@@ -12,4 +12,9 @@ struct PacketInfo {
     sockaddr_storage destination{}; // AF_UNSPEC when the system did not say
 };
 
+// What an IPv4 or an IPv6 datagram's packet information says: it arrived on `interfaceIndex`,
+// sent to `destination`.
+PacketInfo packetInfo(unsigned interfaceIndex, const in_addr& destination);
+PacketInfo packetInfo(unsigned interfaceIndex, const in6_addr& destination);
+
 } // namespace netlocus
