@@ -6,6 +6,7 @@
 #include "desktopshell.h"
 #include "guard.h"
 #include "handover.h"
+#include "hostsurroundings.h"
 #include "notices.h"
 #include "probes.h"
 #include "reply.h"

@@ -1,6 +1,7 @@
 #include "scanrun.h"
 
 #include "handover.h"
+#include "hostsurroundings.h"
 #include "interfaces.h"
 #include "polltimeout.h"
 #include "probes.h"
