@@ -88,7 +88,7 @@ ReplyResult handleReply(std::span<const std::uint8_t> datagram, std::u16string_v
             kind = DeviceKind::VoiceControl;
         detail = detailOf(line1);
     }
-    return DeviceEntry{buildLabel(senderAddress, kind, detail), kind};
+    return DeviceEntry{buildLabel(senderAddress, kind, detail), kind, std::u16string(detail)};
 }
 
 } // namespace netlocus

@@ -17,6 +17,7 @@ enum class DeviceKind : int { KnxServer = 0, VoiceControl = 1 };
 struct DeviceEntry {
     std::u16string label; // "<address> [KNX Hubline Server <detail>]" and its three siblings
     DeviceKind kind = DeviceKind::KnxServer;
+    std::u16string detail; // what line 1 holds after its first blank, as the label shows it
 
     friend bool operator==(const DeviceEntry&, const DeviceEntry&) = default;
 };

@@ -3,6 +3,8 @@
 // that a terminal would take for commands.
 #pragma once
 
+#include "replacementcharacter.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,6 @@ namespace netlocus {
 constexpr bool isControlCharacter(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
-
-inline constexpr char32_t replacementCharacter = 0xFFFD;
 
 // Calls `visit` with every code point of `text`; an unpaired surrogate counts as U+FFFD.
 template <typename Visit> void forEachCodePoint(std::u16string_view text, Visit&& visit) {
@@ -29,7 +29,7 @@ template <typename Visit> void forEachCodePoint(std::u16string_view text, Visit&
             visit(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
             ++i;
         } else if (isHigh(unit) || isLow(unit)) {
-            visit(replacementCharacter);
+            visit(char32_t{replacementCharacter});
         } else {
             visit(char32_t{unit});
         }

@@ -8,6 +8,8 @@
 // "?" (a surrogate pair is one character).
 #pragma once
 
+#include "replacementcharacter.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace netlocus {
-
-inline constexpr char16_t replacementCharacter = u'\uFFFD';
 
 constexpr char16_t wireCharacter(std::uint8_t byte) {
     return byte < 0x80 ? char16_t{byte} : replacementCharacter;

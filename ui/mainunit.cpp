@@ -6,7 +6,7 @@
 #include "desktopshell.h"
 #include "guard.h"
 #include "handover.h"
-#include "notices.h"
+#include "listnotice.h"
 #include "probes.h"
 #include "reply.h"
 #include "search.h"
@@ -59,9 +59,6 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     StyleBook1 = new TStyleBook(this);
     SetStyleBook(StyleBook1);
     installCopyKeys(*this, *ListBox1);
-    m_noticeTimer.setSingleShot(true);
-    connect(&m_noticeTimer, &QTimer::timeout, this,
-            [this] { guarded([this] { updateNotice(); }); });
 
     m_handOver = std::make_unique<HandOver>(
         [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });
@@ -78,6 +75,7 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
                                            const std::string& AExceptionClass) {
         xxterSearcherUDPException(AThread, ABinding, AMessage, AExceptionClass);
     };
+    m_notice = std::make_unique<ListNotice>(*ListBox1, xxterSearcher->Sockets());
 }
 
 TOrvelLumoraNetlocus::~TOrvelLumoraNetlocus() {
@@ -105,54 +103,28 @@ bool TOrvelLumoraNetlocus::event(QEvent* event) {
 }
 
 void TOrvelLumoraNetlocus::Searchxxters() {
-    // Before anything is sent: a search that fails leaves nothing of the one before, neither its
-    // notice nor its wait for answers.
-    m_noticeTimer.stop();
-    m_noticeReasons.clear();
-    ListBox1->SetNotice({});
-    m_searchOutcome = {};
+    // Before anything is sent: a search that fails leaves nothing of the one before.
+    m_notice->clear();
+    SearchOutcome outcome;
     try {
         searchEveryNetwork(*xxterSearcher);
     } catch (const EIdCouldNotBindSocket& failure) {
         // Any other failure to bind ends the search silently.
-        m_searchOutcome.portHeld = socketerror::isPortTaken(failure.LastError());
+        outcome.portHeld = socketerror::isPortTaken(failure.LastError());
     } catch (const EIdSocketError& failure) {
         // A laptop cabled to a device that has no address yet: an ordinary state, not an error.
         if (!socketerror::isNoNetwork(failure.LastError()))
             throw;
-        m_searchOutcome.noNetwork = true;
+        outcome.noNetwork = true;
     }
-    m_probesSent = std::chrono::steady_clock::now();
-    updateNotice();
+    m_notice->searched(outcome);
 }
 
 void TOrvelLumoraNetlocus::SetLang(const QString& lang) {
     const Captions captions = captionsFor(lang);
     Button1->setText(captions.search);
     Button2->setText(captions.exit);
-    m_noticeLang = lang;
-    if (!ListBox1->Notice().isEmpty())
-        ListBox1->SetNotice(noticeText(m_noticeLang, m_noticeReasons, m_noticeSurroundings));
-}
-
-void TOrvelLumoraNetlocus::updateNotice() {
-    const auto wait = untilExplaining(m_searchOutcome, ListBox1->Count() > 0,
-                                      std::chrono::steady_clock::now() - m_probesSent);
-    m_noticeTimer.stop();
-    if (wait == std::chrono::steady_clock::duration::zero()) {
-        showNotice();
-        return;
-    }
-    ListBox1->SetNotice({});
-    if (wait)
-        m_noticeTimer.start(std::chrono::ceil<std::chrono::milliseconds>(*wait));
-}
-
-// Reads the host's state only now, when there is something to explain.
-void TOrvelLumoraNetlocus::showNotice() {
-    m_noticeSurroundings = readSearchSurroundings(m_searchOutcome, xxterSearcher->Sockets());
-    m_noticeReasons = noticeReasons(m_searchOutcome, m_noticeSurroundings);
-    ListBox1->SetNotice(noticeText(m_noticeLang, m_noticeReasons, m_noticeSurroundings));
+    m_notice->setLang(lang);
 }
 
 // Runs at the end of the window's creation. Not guarded: a failed first search fails the start.
@@ -238,7 +210,7 @@ void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     item->SetText(QString::fromStdU16String(entry.label));
     item->SetTag(static_cast<int>(entry.kind));
     if (ListBox1->Count() == 1)
-        updateNotice(); // the first entry ends the notice
+        m_notice->refresh(); // the first entry ends the notice
 }
 
 // Black text, then the plain style, each applied on its own.

@@ -12,11 +12,8 @@
 
 #include "controls/tform.h"
 #include "controls/tlistboxitem.h"
-#include "searchnotice.h"
 #include "ui_mainunit.h"
 
-#include <QTimer>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,6 +22,7 @@
 namespace netlocus {
 
 class HandOver;
+class ListNotice;
 class TIdListenerThread;
 class TIdUDPServer;
 class TLang;
@@ -101,20 +99,11 @@ protected:
 private:
     void appendEntry(const DeviceEntry& entry);
     void removeHighlight();
-    // Shows, schedules or clears the list's notice for the current search.
-    void updateNotice();
-    void showNotice();
-
     std::unique_ptr<HandOver> m_handOver;
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
     qsizetype m_labelBytes = 0;    // label text the list holds, in bytes
     bool m_listFull = false;       // a bound was reached; nothing is added until Search
-    SearchOutcome m_searchOutcome;
-    std::chrono::steady_clock::time_point m_probesSent;
-    QTimer m_noticeTimer; // until the answer wait is over
-    QString m_noticeLang;
-    std::vector<NoticeReason> m_noticeReasons; // of the notice shown
-    SearchSurroundings m_noticeSurroundings;
+    std::unique_ptr<ListNotice> m_notice;
 };
 
 } // namespace netlocus

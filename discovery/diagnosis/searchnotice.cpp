@@ -1,8 +1,5 @@
 #include "searchnotice.h"
 
-#include "probes.h"
-#include "unaddressedlinks.h"
-
 namespace netlocus {
 
 std::optional<std::chrono::steady_clock::duration>
@@ -27,23 +24,6 @@ std::vector<NoticeReason> noticeReasons(const SearchOutcome& outcome,
     if (!surroundings.unaddressedLinks.empty())
         reasons.push_back(NoticeReason::unaddressedLink);
     return reasons;
-}
-
-SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketApi& sockets) {
-    SearchSurroundings surroundings;
-    if (outcome.portHeld) {
-        surroundings.portHolders = udpPortHolders(discoveryPort);
-        surroundings.portMayBeReserved = surroundings.portHolders.empty() && systemReservesPorts();
-        return surroundings;
-    }
-    surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
-    surroundings.linkLocalByItself = systemTakesLinkLocalAddresses;
-    if (outcome.ran()) {
-        const HostFirewallState firewall = activeHostFirewall();
-        surroundings.firewall = firewall.firewall;
-        surroundings.windowsFirewall = firewall.windows;
-    }
-    return surroundings;
 }
 
 } // namespace netlocus

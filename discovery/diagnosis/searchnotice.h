@@ -1,5 +1,6 @@
 // When an empty result needs explaining, and why it is empty: pure functions of what the search
-// met and of how long ago its probes went out, so that they are tested without a clock.
+// met, of how long ago its probes went out and of what was read of the host (hostsurroundings.h),
+// so that they are tested without a clock or a host.
 //
 // A search that could not run (the port is held, there is no network to send on) is explained
 // at once. One that ran is explained once its devices have had answerWait to reply and none has,
@@ -9,7 +10,6 @@
 
 #include "hostfirewall.h"
 #include "portholder.h"
-#include "socketapi.h"
 
 #include <chrono>
 #include <optional>
@@ -34,7 +34,7 @@ std::optional<std::chrono::steady_clock::duration>
 untilExplaining(const SearchOutcome& outcome, bool anythingFound,
                 std::chrono::steady_clock::duration sinceProbes);
 
-// What this host's state looks like, read only when a result needs explaining.
+// What this host's state looks like, read only when a result needs explaining (hostsurroundings.h).
 struct SearchSurroundings {
     std::vector<PortHolder> portHolders;        // with a held port
     std::vector<std::string> unaddressedLinks;  // plugged in without an IPv4 address
@@ -50,8 +50,5 @@ enum class NoticeReason { portHeld, noNetwork, firewall, unaddressedLink };
 // to blame (there may simply be no device).
 std::vector<NoticeReason> noticeReasons(const SearchOutcome& outcome,
                                         const SearchSurroundings& surroundings);
-
-// Reads what noticeReasons() needs of this host for `outcome`.
-SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketApi& sockets);
 
 } // namespace netlocus

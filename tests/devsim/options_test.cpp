@@ -1,5 +1,6 @@
 // The simulator's command line and the bytes it sends, checked without running it.
-#include "bytes.h"
+#include "devicereply.h"
+#include "escapes.h"
 #include "options.h"
 #include "reply.h"
 #include "socketplatform.h"
@@ -27,22 +28,19 @@ TEST(DevsimReplyTest, DeviceRepliesGiveTheFourLabelForms) {
         DeviceKind kind;
         const char* detail;
         std::u16string label;
-        netlocus::DeviceKind parsedKind;
+        std::u16string parsedDetail;
     };
     const Case cases[] = {
-        {DeviceKind::KnxServer, "", u"192.0.2.3 [KNX Hubline Server]",
-         netlocus::DeviceKind::KnxServer},
+        {DeviceKind::KnxServer, "", u"192.0.2.3 [KNX Hubline Server]", u""},
         {DeviceKind::KnxServer, "2.1 beta", u"192.0.2.3 [KNX Hubline Server 2.1 beta]",
-         netlocus::DeviceKind::KnxServer},
-        {DeviceKind::VoiceControl, "", u"192.0.2.3 [Orvel-Speakline]",
-         netlocus::DeviceKind::VoiceControl},
-        {DeviceKind::VoiceControl, "1.4", u"192.0.2.3 [Orvel-Speakline 1.4]",
-         netlocus::DeviceKind::VoiceControl},
+         u"2.1 beta"},
+        {DeviceKind::VoiceControl, "", u"192.0.2.3 [Orvel-Speakline]", u""},
+        {DeviceKind::VoiceControl, "1.4", u"192.0.2.3 [Orvel-Speakline 1.4]", u"1.4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
         EXPECT_EQ(netlocus::handleReply(deviceReply(c.kind, c.detail), u"192.0.2.3"),
-                  netlocus::ReplyResult(netlocus::DeviceEntry{c.label, c.parsedKind}));
+                  netlocus::ReplyResult(netlocus::DeviceEntry{c.label, c.kind, c.parsedDetail}));
     }
 }
 

@@ -41,9 +41,9 @@ TEST_F(DeliveryTest, AReplyReachesTheHandlerOnTheUiThreadWithItsSender) {
     EXPECT_EQ(event.peerIP, wide(device.address));
     EXPECT_EQ(event.peerPort, 40000);
     EXPECT_EQ(event.ipVersion, TIdIPVersion::Id_IPv4);
-    EXPECT_EQ(
-        std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-        (DeviceEntry{wide(device.address) + u" [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
+    EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+              (DeviceEntry{wide(device.address) + u" [Orvel-Speakline 1.4]",
+                           DeviceKind::VoiceControl, u"1.4"}));
 }
 
 // Every datagram gives one read event with exactly its bytes, or (larger than 8192 bytes) one

@@ -90,9 +90,9 @@ TEST_F(EndpointTest, AReplyOverIPv6ComesWithItsSenderInTheIPv6Form) {
     EXPECT_EQ(event.peerIP, u"2001:DB8:0:0:0:0:0:2");
     EXPECT_EQ(event.peerPort, 40000);
     EXPECT_EQ(event.ipVersion, TIdIPVersion::Id_IPv6);
-    EXPECT_EQ(
-        std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
-        (DeviceEntry{u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]", DeviceKind::VoiceControl}));
+    EXPECT_EQ(std::get<DeviceEntry>(handleReply(event.data, event.peerIP)),
+              (DeviceEntry{u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1.4]", DeviceKind::VoiceControl,
+                           u"1.4"}));
 }
 
 // The handler as the window has it: a rejection is thrown, to reach the error event.
@@ -117,7 +117,7 @@ TEST_F(EndpointTest, AFailingHandlerGoesToTheErrorEventAndTheNextReplyStillWorks
     EXPECT_EQ(harness.events()[0].thread, std::this_thread::get_id());
     EXPECT_EQ(harness.events()[1].kind, Kind::Read);
     EXPECT_THAT(entries, ElementsAre(DeviceEntry{u"192.0.2.5 [KNX Hubline Server 2.1 beta]",
-                                                 DeviceKind::KnxServer}));
+                                                 DeviceKind::KnxServer, u"2.1 beta"}));
 }
 
 // Each datagram comes with the interface it arrived on, as the sender check needs it.

@@ -14,7 +14,7 @@ namespace netlocus {
 // Found by argument-dependent lookup, so it has to live beside DeviceEntry.
 void PrintTo(const DeviceEntry& entry, std::ostream* out) {
     *out << "entry " << testing::PrintToString(entry.label) << " of kind "
-         << static_cast<int>(entry.kind);
+         << static_cast<int>(entry.kind) << " with detail " << testing::PrintToString(entry.detail);
 }
 
 void PrintTo(ReplyIgnored, std::ostream* out) {
@@ -36,11 +36,11 @@ const ReplyResult BadNumber = ReplyRejection{"the number of the reply is not an 
 
 constexpr std::u16string_view sender = u"192.0.2.15";
 
-ReplyResult knx(std::u16string label) {
-    return DeviceEntry{std::move(label), DeviceKind::KnxServer};
+ReplyResult knx(std::u16string label, std::u16string detail = {}) {
+    return DeviceEntry{std::move(label), DeviceKind::KnxServer, std::move(detail)};
 }
-ReplyResult voice(std::u16string label) {
-    return DeviceEntry{std::move(label), DeviceKind::VoiceControl};
+ReplyResult voice(std::u16string label, std::u16string detail = {}) {
+    return DeviceEntry{std::move(label), DeviceKind::VoiceControl, std::move(detail)};
 }
 
 struct ReplyCase {
@@ -81,7 +81,7 @@ const ReplyCase replyCases[] = {
     // The number of the "Here I am # " form.
     {"NumberThenDash", "Here I am # 7-1.0", knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"NumberAlone", "Here I am # 7", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"HexNumber", "Here I am # $1F-x\nSL 2", voice(u"192.0.2.15 [Orvel-Speakline 2]")},
+    {"HexNumber", "Here I am # $1F-x\nSL 2", voice(u"192.0.2.15 [Orvel-Speakline 2]", u"2")},
     {"BlanksBeforeNumber", "Here I am #   12", knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"NulAfterNumber", "Here I am # 7\0junk"s, knx(u"192.0.2.15 [KNX Hubline Server]")},
     {"NoBlankAfterSign", "Here I am #5", knx(u"192.0.2.15 [KNX Hubline Server]")},
@@ -91,25 +91,30 @@ const ReplyCase replyCases[] = {
     {"NumberThenCR", "Here I am # 7\r\nSL 1", BadNumber},
     {"NumberTooLarge", "Here I am # 2147483648", BadNumber},
     {"HighByteNumber", "Here I am # \xB7", BadNumber},
-    {"NumberOnLine1Only", "Here I am\n# abc", knx(u"192.0.2.15 [KNX Hubline Server abc]")},
+    {"NumberOnLine1Only", "Here I am\n# abc", knx(u"192.0.2.15 [KNX Hubline Server abc]", u"abc")},
 
     // Line 1 gives the kind and the detail.
-    {"VoiceControl", "Here I am\nSL 1.4", voice(u"192.0.2.15 [Orvel-Speakline 1.4]")},
-    {"CRLFLines", "Here I am\r\nSL 1.4\r\n", voice(u"192.0.2.15 [Orvel-Speakline 1.4\r]")},
+    {"VoiceControl", "Here I am\nSL 1.4", voice(u"192.0.2.15 [Orvel-Speakline 1.4]", u"1.4")},
+    {"CRLFLines", "Here I am\r\nSL 1.4\r\n",
+     voice(u"192.0.2.15 [Orvel-Speakline 1.4\r]", u"1.4\r")},
     {"MarkAlone", "Here I am\nSL ", voice(u"192.0.2.15 [Orvel-Speakline]")},
     {"MarkWithoutBlank", "Here I am\nSL", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"MarkInLowerCase", "Here I am\nsl 1", knx(u"192.0.2.15 [KNX Hubline Server 1]")},
-    {"MarkRunOn", "Here I am\nSLX 1", knx(u"192.0.2.15 [KNX Hubline Server 1]")},
-    {"KnxDetail", "Here I am\nKNX 2.1 beta", knx(u"192.0.2.15 [KNX Hubline Server 2.1 beta]")},
+    {"MarkInLowerCase", "Here I am\nsl 1", knx(u"192.0.2.15 [KNX Hubline Server 1]", u"1")},
+    {"MarkRunOn", "Here I am\nSLX 1", knx(u"192.0.2.15 [KNX Hubline Server 1]", u"1")},
+    {"KnxDetail", "Here I am\nKNX 2.1 beta",
+     knx(u"192.0.2.15 [KNX Hubline Server 2.1 beta]", u"2.1 beta")},
     {"Line1WithoutBlank", "Here I am\nKNX2.1", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"LeadingBlanksOnLine1", "Here I am\n  two", knx(u"192.0.2.15 [KNX Hubline Server  two]")},
+    {"LeadingBlanksOnLine1", "Here I am\n  two",
+     knx(u"192.0.2.15 [KNX Hubline Server  two]", u" two")},
     {"TrailingBlankOnLine1", "Here I am\nKNX ", knx(u"192.0.2.15 [KNX Hubline Server]")},
-    {"EmptyLinesBeforeLine1", "Here I am\n\n\nSL 1", voice(u"192.0.2.15 [Orvel-Speakline 1]")},
+    {"EmptyLinesBeforeLine1", "Here I am\n\n\nSL 1",
+     voice(u"192.0.2.15 [Orvel-Speakline 1]", u"1")},
     {"LaterLinesIgnored", "Here I am\nSL 1\nKNX 2\n\nHere I am # x",
-     voice(u"192.0.2.15 [Orvel-Speakline 1]")},
+     voice(u"192.0.2.15 [Orvel-Speakline 1]", u"1")},
     {"HighBytesInDetail", "Here I am\nSL \xE2\x82\xAC \xFF",
-     voice(u"192.0.2.15 [Orvel-Speakline \uFFFD\uFFFD\uFFFD \uFFFD]")},
-    {"NulInDetail", "Here I am\nSL a\0b"s, voice(u"192.0.2.15 [Orvel-Speakline a\0b]"s)},
+     voice(u"192.0.2.15 [Orvel-Speakline \uFFFD\uFFFD\uFFFD \uFFFD]",
+           u"\uFFFD\uFFFD\uFFFD \uFFFD")},
+    {"NulInDetail", "Here I am\nSL a\0b"s, voice(u"192.0.2.15 [Orvel-Speakline a\0b]"s, u"a\0b"s)},
     {"TabIsNoBlank", "Here I am\nSL\tx", knx(u"192.0.2.15 [KNX Hubline Server]")},
 };
 
@@ -126,14 +131,14 @@ TEST(ReplyHandling, IgnoresTheProgramsOwnProbes) {
 TEST(ReplyHandling, LabelBeginsWithTheSenderAddressAsGiven) {
     const std::string datagram = "Here I am\nSL 1";
     EXPECT_EQ(handleReply(bytes(datagram), u"2001:DB8:0:0:0:0:0:2"),
-              voice(u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1]"));
+              voice(u"2001:DB8:0:0:0:0:0:2 [Orvel-Speakline 1]", u"1"));
 }
 
 TEST(ReplyHandling, ReadsNothingBeyondTheDatagram) {
     // The buffer goes on past the datagram's end; none of that may reach the entry.
     const std::vector<std::uint8_t> buffer = bytes("Here I am\nSL 1.4 and more");
     const auto datagram = std::span(buffer).first(std::string_view("Here I am\nSL 1").size());
-    EXPECT_EQ(handleReply(datagram, sender), voice(u"192.0.2.15 [Orvel-Speakline 1]"));
+    EXPECT_EQ(handleReply(datagram, sender), voice(u"192.0.2.15 [Orvel-Speakline 1]", u"1"));
     EXPECT_EQ(handleReply(std::span(buffer).first(9), sender),
               knx(u"192.0.2.15 [KNX Hubline Server]"));
 }

@@ -1,8 +1,8 @@
 // The labels that the window lists for the replies of tests/support/reply_labels.tsv, sent over
 // the test network. netlocus-scan's test reads the same table, so the terminal prints what the
 // window lists.
-#include "bytes.h"
 #include "devicelink.h"
+#include "escapes.h"
 #include "mainunit.h"
 #include "qtwaits.h"
 #include "testnetwork.h"

@@ -4,6 +4,7 @@
 #include "polltimeout.h"
 #include "portholder.h"
 #include "recentlabels.h"
+#include "reply.h"
 #include "scanoptions.h"
 #include "scanoutput.h"
 #include "scanrecord.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace netlocus::scan {
@@ -69,10 +71,11 @@ TEST(ScanOptions, UsageErrorsSayWhy) {
 ScanRecord recordFor(const std::string& datagram, std::u16string_view sender) {
     const auto bytes =
         std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size());
-    ScanOutcome outcome = scanOutcomeFor(bytes, sender, {});
-    EXPECT_TRUE(std::holds_alternative<ScanRecord>(outcome)) << datagram;
-    return std::holds_alternative<ScanRecord>(outcome) ? std::get<ScanRecord>(outcome)
-                                                       : ScanRecord{};
+    ReplyResult result = handleReply(bytes, sender);
+    EXPECT_TRUE(std::holds_alternative<DeviceEntry>(result)) << datagram;
+    return std::holds_alternative<DeviceEntry>(result)
+               ? scanRecordOf(std::get<DeviceEntry>(std::move(result)), sender, {})
+               : ScanRecord{};
 }
 
 TEST(ScanRecord, CarriesTheDetailOfTheLabel) {
@@ -92,14 +95,14 @@ TEST(ScanRecord, CarriesTheDetailOfTheLabel) {
 
 TEST(ScanRecord, IgnoredAndRejectedReplies) {
     const auto outcomeOf = [](std::string_view datagram) {
-        return scanOutcomeFor(
+        return handleReply(
             std::span(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size()),
-            u"192.0.2.3", {});
+            u"192.0.2.3");
     };
-    EXPECT_TRUE(std::holds_alternative<IgnoredReply>(outcomeOf("Hello")));
-    const ScanOutcome rejected = outcomeOf("Here I am # x");
-    ASSERT_TRUE(std::holds_alternative<RejectedReply>(rejected));
-    EXPECT_EQ(std::get<RejectedReply>(rejected).reason,
+    EXPECT_TRUE(std::holds_alternative<ReplyIgnored>(outcomeOf("Hello")));
+    const ReplyResult rejected = outcomeOf("Here I am # x");
+    ASSERT_TRUE(std::holds_alternative<ReplyRejection>(rejected));
+    EXPECT_EQ(std::get<ReplyRejection>(rejected).reason,
               "the number of the reply is not an integer");
 }
 

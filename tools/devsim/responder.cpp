@@ -1,6 +1,7 @@
 #include "responder.h"
 
-#include "bytes.h"
+#include "devicereply.h"
+#include "escapes.h"
 #include "polltimeout.h"
 #include "socketapi.h"
 

@@ -1,16 +1,12 @@
-// What netlocus-scan makes of one datagram: a record to print, nothing (the window would not list
-// it either), or a rejection with its reason. The record carries the label exactly as the window's
-// entry for the same datagram, and the parts that the JSON output names one by one.
+// What netlocus-scan prints of one reply that the window would list: its entry's label exactly as
+// the window's, and the parts that the JSON output names one by one.
 #pragma once
 
 #include "reply.h"
 
 #include <chrono>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace netlocus::scan {
 
@@ -22,17 +18,8 @@ struct ScanRecord {
     std::chrono::system_clock::time_point received;
 };
 
-struct IgnoredReply {};
-
-struct RejectedReply {
-    std::string reason;
-};
-
-using ScanOutcome = std::variant<ScanRecord, IgnoredReply, RejectedReply>;
-
-// The outcome for `datagram` from `senderAddress`, received at `received`.
-ScanOutcome scanOutcomeFor(std::span<const std::uint8_t> datagram,
-                           std::u16string_view senderAddress,
-                           std::chrono::system_clock::time_point received);
+// The record of `entry`, the entry for a reply from `senderAddress` received at `received`.
+ScanRecord scanRecordOf(DeviceEntry entry, std::u16string_view senderAddress,
+                        std::chrono::system_clock::time_point received);
 
 } // namespace netlocus::scan

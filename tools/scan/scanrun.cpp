@@ -1,10 +1,12 @@
 #include "scanrun.h"
 
 #include "handover.h"
+#include "hostsurroundings.h"
 #include "interfaces.h"
 #include "polltimeout.h"
 #include "probes.h"
 #include "recentlabels.h"
+#include "reply.h"
 #include "scannotice.h"
 #include "scanoutput.h"
 #include "scanrecord.h"
@@ -20,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <variant>
 
 namespace netlocus::scan {
 
@@ -41,13 +45,13 @@ public:
     void onRead(std::span<const std::uint8_t> datagram, const TIdSocketHandle& binding) {
         if (m_done)
             return;
-        ScanOutcome outcome =
-            scanOutcomeFor(datagram, binding.PeerIP, std::chrono::system_clock::now());
-        if (const auto* rejected = std::get_if<RejectedReply>(&outcome))
+        ReplyResult result = handleReply(datagram, binding.PeerIP);
+        if (const auto* rejection = std::get_if<ReplyRejection>(&result))
             report("rejected a reply from " + terminalSafeText(binding.PeerIP) + ": " +
-                   rejected->reason);
-        else if (const auto* record = std::get_if<ScanRecord>(&outcome))
-            print(*record);
+                   rejection->reason);
+        else if (auto* entry = std::get_if<DeviceEntry>(&result))
+            print(
+                scanRecordOf(std::move(*entry), binding.PeerIP, std::chrono::system_clock::now()));
     }
 
     void onError(const std::string& message, const std::string& exceptionClass) {

@@ -18,6 +18,19 @@ QKeyEvent asSpace(const QKeyEvent& event) {
             QStringLiteral(" "), event.isAutoRepeat(), static_cast<quint16>(event.count())};
 }
 
+// Hands `event` to the push button's own handler: Return and keypad Enter as Space, so that they
+// press the button as Space does, every other key as it is.
+template <typename PushButtonHandler>
+void handleAsSpaceWhenReturn(QKeyEvent& event, PushButtonHandler pushButtonHandler) {
+    if (!isReturnKey(event)) {
+        pushButtonHandler(event);
+        return;
+    }
+    QKeyEvent space = asSpace(event);
+    pushButtonHandler(space);
+    event.setAccepted(space.isAccepted());
+}
+
 } // namespace
 
 TButton::TButton(QWidget* parent)
@@ -93,23 +106,11 @@ void TButton::followFocus() {
 }
 
 void TButton::keyPressEvent(QKeyEvent* event) {
-    if (!isReturnKey(*event)) {
-        QPushButton::keyPressEvent(event);
-        return;
-    }
-    QKeyEvent space = asSpace(*event);
-    QPushButton::keyPressEvent(&space);
-    event->setAccepted(space.isAccepted());
+    handleAsSpaceWhenReturn(*event, [this](QKeyEvent& key) { QPushButton::keyPressEvent(&key); });
 }
 
 void TButton::keyReleaseEvent(QKeyEvent* event) {
-    if (!isReturnKey(*event)) {
-        QPushButton::keyReleaseEvent(event);
-        return;
-    }
-    QKeyEvent space = asSpace(*event);
-    QPushButton::keyReleaseEvent(&space);
-    event->setAccepted(space.isAccepted());
+    handleAsSpaceWhenReturn(*event, [this](QKeyEvent& key) { QPushButton::keyReleaseEvent(&key); });
 }
 
 } // namespace netlocus

@@ -1,6 +1,10 @@
-#include "bytes.h"
+#include "escapes.h"
+
+#include "optionreader.h"
 
 namespace netlocus::devsim {
+
+using tools::UsageError;
 
 namespace {
 
@@ -15,17 +19,6 @@ int hexValue(char digit) {
 }
 
 } // namespace
-
-std::vector<std::uint8_t> deviceReply(DeviceKind kind, std::string_view detail) {
-    std::string text = "Here I am\n";
-    text += kind == DeviceKind::VoiceControl ? "SL " : "KNX";
-    if (!detail.empty()) {
-        if (kind == DeviceKind::KnxServer)
-            text += ' ';
-        text += detail;
-    }
-    return {text.begin(), text.end()};
-}
 
 std::vector<std::uint8_t> unescape(std::string_view text) {
     std::vector<std::uint8_t> bytes;

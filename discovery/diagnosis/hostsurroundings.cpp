@@ -1,0 +1,25 @@
+#include "hostsurroundings.h"
+
+#include "probes.h"
+#include "unaddressedlinks.h"
+
+namespace netlocus {
+
+SearchSurroundings readSearchSurroundings(const SearchOutcome& outcome, SocketApi& sockets) {
+    SearchSurroundings surroundings;
+    if (outcome.portHeld) {
+        surroundings.portHolders = udpPortHolders(discoveryPort);
+        surroundings.portMayBeReserved = surroundings.portHolders.empty() && systemReservesPorts();
+        return surroundings;
+    }
+    surroundings.unaddressedLinks = systemUnaddressedLinks(sockets);
+    surroundings.linkLocalByItself = systemTakesLinkLocalAddresses;
+    if (outcome.ran()) {
+        const HostFirewallState firewall = activeHostFirewall();
+        surroundings.firewall = firewall.firewall;
+        surroundings.windowsFirewall = firewall.windows;
+    }
+    return surroundings;
+}
+
+} // namespace netlocus
