@@ -1,6 +1,7 @@
 #include "copykeys.h"
 
 #include "controls/tlistbox.h"
+#include "labeltext.h"
 #include "webaddress.h"
 
 #include <QClipboard>
@@ -41,7 +42,7 @@ void bind(QWidget& window, const QList<QKeySequence>& keys, const TListBox& list
 } // namespace
 
 void installCopyKeys(QWidget& window, const TListBox& list) {
-    bind(window, copyKeys(), list, readableLabel);
+    bind(window, copyKeys(), list, withoutAsciiControls);
     bind(window, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, list, [](const QString& label) {
         return QString::fromStdU16String(webAddressOf(label.toStdU16String()));
     });

@@ -6,6 +6,7 @@
 #include "desktopshell.h"
 #include "guard.h"
 #include "handover.h"
+#include "listboxaccessible.h"
 #include "listnotice.h"
 #include "probes.h"
 #include "reply.h"
@@ -45,6 +46,7 @@ void TMisc::Open(const QString& sCommand) {
 
 TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
     : TForm(parent) {
+    installListBoxAccessibility();
     setupUi(this);
     // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
     // On Windows the fixed-size hint makes the frame a thin dialog frame (WS_DLGFRAME) instead of
@@ -206,9 +208,11 @@ void TOrvelLumoraNetlocus::appendEntry(const DeviceEntry& entry) {
     if (m_listFull)
         return;
     m_labelBytes += labelBytes;
-    TListBoxItem* item = ListBox1->AddObject(std::make_unique<TnlcListBoxItem>());
+    // Filled in before it is added, so that the list repaints the new row once.
+    auto item = std::make_unique<TnlcListBoxItem>();
     item->SetText(QString::fromStdU16String(entry.label));
     item->SetTag(static_cast<int>(entry.kind));
+    ListBox1->AddObject(std::move(item));
     if (ListBox1->Count() == 1)
         m_notice->refresh(); // the first entry ends the notice
 }

@@ -1,9 +1,9 @@
-// The ticker asks for frames on the UI thread's timer until the runs' end, then stops.
-#include "frameticker.h"
-#include "waits.h"
+// The pacer the buttons repaint by asks for frames on the UI thread's timer until the runs' end,
+// then stops. Its frames are due by the runs' clock, which this test moves on a frame at a time.
+#include "framepacer.h"
+#include "qtwaits.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace netlocus {
@@ -13,42 +13,58 @@ using namespace std::chrono_literals;
 
 RunTime fakeNow = RunTime{} + 1h;
 
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(test::waitCeiling());
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 class FrameTickerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        RunClock::setSourceForTesting([] { return fakeNow; });
+    // Moves the clock on a frame at a time, each step served until its frame has come or the
+    // ticker has stopped, until `condition` holds.
+    bool framesUntil(const std::function<bool()>& condition) {
+        while (!condition()) {
+            if (!ticker.isTicking())
+                return false;
+            const int before = frames;
+            fakeNow += FramePacer::kFrameInterval;
+            if (!test::serveEventsUntil([&] { return frames > before || !ticker.isTicking(); }))
+                return false;
+        }
+        return true;
     }
-    void TearDown() override { RunClock::setSourceForTesting(nullptr); }
+
+    int frames = 0;
+    FramePacer ticker{[this] {
+        ++frames;
+    }};
+    void SetUp() override {
+        ticker.setRunClock(RunClock([] { return fakeNow; }));
+    }
+
+    // A button's runs: the first frame at once, then one a frame until `end`.
+    void runUntil(RunTime end) {
+        ticker.runUntil(end);
+        ticker.requestFrame();
+    }
 };
 
 TEST_F(FrameTickerTest, FramesUntilTheLatestEndThenOneMore) {
-    int frames = 0;
-    FrameTicker ticker([&] { ++frames; });
-
-    ticker.runUntil(fakeNow + 200ms);
+    const RunTime start = fakeNow;
+    runUntil(start + 200ms);
     EXPECT_EQ(frames, 1) << "the first frame comes at once";
-    ticker.runUntil(fakeNow + 100ms); // an earlier end does not cut the later one short
-    ASSERT_TRUE(waitFor([&] { return frames >= 4; }));
+    runUntil(start + 100ms); // an earlier end does not cut the later one short
+    ASSERT_TRUE(framesUntil([&] { return frames >= 4; }));
     EXPECT_TRUE(ticker.isTicking());
 
-    fakeNow += 150ms;
-    ASSERT_TRUE(waitFor([&] { return frames >= 6; }));
+    fakeNow = start + 150ms;
+    ASSERT_TRUE(framesUntil([&] { return frames >= 6; }));
+    EXPECT_LT(fakeNow, start + 200ms);
     EXPECT_TRUE(ticker.isTicking()) << "still short of the end";
 
-    fakeNow += 50ms;
-    ASSERT_TRUE(waitFor([&] { return !ticker.isTicking(); }));
+    fakeNow = start + 200ms;
+    ASSERT_TRUE(framesUntil([&] { return !ticker.isTicking(); }));
     const int last = frames;
+    fakeNow += 1s;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(frames, last) << "no frames once stopped";
 
-    ticker.runUntil(fakeNow + 10ms);
+    runUntil(fakeNow + 10ms);
     EXPECT_TRUE(ticker.isTicking()) << "a new run starts it again";
 }
 

@@ -47,7 +47,7 @@ protected:
 class ListPaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        RunClock::setSourceForTesting([] { return heldNow; });
+        list.setRunClock(RunClock([] { return heldNow; }));
         list.resize(250, 223);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -55,8 +55,6 @@ protected:
         QCoreApplication::processEvents();
         paints.count = 0;
     }
-
-    void TearDown() override { RunClock::setSourceForTesting(nullptr); }
 
     // Appends `count` entries as the window does for one handed-over batch of replies, then lets
     // Qt serve what that asked for.
@@ -89,7 +87,7 @@ protected:
     void endTheRuns() {
         heldNow += 1s;
         const int before = paints.count;
-        list.updateItem(*list.ItemByIndex(0));
+        list.updateRow(0);
         ASSERT_TRUE(test::serveEventsUntil([&] { return paints.count > before; }));
         QCoreApplication::processEvents();
     }

@@ -160,8 +160,8 @@ TEST_F(WindowTest, WheelScrollingLeavesTheHighlightUntilThePointerMoves) {
     QApplication::sendEvent(list, &wheel);
     ASSERT_GT(list->verticalScrollBar()->value(), 0);
     const int under =
-        list->ItemByPoint(static_cast<float>(resting.x()), static_cast<float>(resting.y()))
-            ->Index();
+        list->IndexByPoint(static_cast<float>(resting.x()), static_cast<float>(resting.y()));
+    ASSERT_GE(under, 0);
     ASSERT_NE(under, 2);
     EXPECT_TRUE(highlighted(entry(2)));
     EXPECT_TRUE(neverHighlighted(entry(under)));

@@ -1,12 +1,63 @@
 #include "listboxaccessible.h"
 
+#include "labeltext.h"
 #include "tlistbox.h"
 
+#include <QAccessibleWidget>
 #include <QKeySequence>
 
 namespace netlocus {
 
 namespace {
+
+class TListBoxAccessible : public QAccessibleWidget {
+public:
+    explicit TListBoxAccessible(TListBox* listBox);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+
+private:
+    TListBox* listBox() const;
+};
+
+class TListBoxItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TListBoxItemAccessible(TListBox* listBox, int index);
+
+    // The interface of the entry at `index` of `listBox`, made and registered on first use.
+    static QAccessibleInterface* of(TListBox& listBox, int index);
+
+    bool isValid() const override { return true; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text type) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // The one action, press, selects the entry and clicks it.
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
+
+    const TListBox* listBox() const { return m_listBox; }
+    int index() const { return m_index; }
+
+private:
+    TListBox* m_listBox;
+    int m_index; // the list deletes this interface before its entry goes
+};
 
 QAccessibleInterface* listBoxFactory(const QString&, QObject* object) {
     if (auto* listBox = qobject_cast<TListBox*>(object))
@@ -36,41 +87,41 @@ int TListBoxAccessible::childCount() const {
 }
 
 QAccessibleInterface* TListBoxAccessible::child(int index) const {
-    TListBoxItem* item = listBox()->ItemByIndex(index);
-    return item ? TListBoxItemAccessible::of(*item) : nullptr;
+    if (index < 0 || index >= listBox()->Count())
+        return nullptr;
+    return TListBoxItemAccessible::of(*listBox(), index);
 }
 
 int TListBoxAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* entry = dynamic_cast<const TListBoxItemAccessible*>(child);
-    if (!entry || entry->item()->ListBox() != listBox())
+    if (!entry || entry->listBox() != listBox())
         return -1;
-    return entry->item()->Index();
+    return entry->index();
 }
 
 QAccessibleInterface* TListBoxAccessible::childAt(int x, int y) const {
     const QPoint local = listBox()->mapFromGlobal(QPoint(x, y));
-    TListBoxItem* item =
-        listBox()->ItemByPoint(static_cast<float>(local.x()), static_cast<float>(local.y()));
-    return item ? TListBoxItemAccessible::of(*item) : nullptr;
+    const int index =
+        listBox()->IndexByPoint(static_cast<float>(local.x()), static_cast<float>(local.y()));
+    return index >= 0 ? TListBoxItemAccessible::of(*listBox(), index) : nullptr;
 }
 
 QAccessibleInterface* TListBoxAccessible::focusChild() const {
-    TListBoxItem* selected = listBox()->Selected();
-    if (!selected || !listBox()->hasFocus())
+    if (listBox()->ItemIndex() < 0 || !listBox()->hasFocus())
         return nullptr;
-    return TListBoxItemAccessible::of(*selected);
+    return TListBoxItemAccessible::of(*listBox(), listBox()->ItemIndex());
 }
 
-TListBoxItemAccessible::TListBoxItemAccessible(TListBox* listBox, TListBoxItem* item)
+TListBoxItemAccessible::TListBoxItemAccessible(TListBox* listBox, int index)
     : m_listBox(listBox)
-    , m_item(item) {}
+    , m_index(index) {}
 
-QAccessibleInterface* TListBoxItemAccessible::of(TListBoxItem& item) {
-    if (item.m_accessibleId == 0) {
-        item.m_accessibleId = QAccessible::registerAccessibleInterface(
-            new TListBoxItemAccessible(item.ListBox(), &item));
+QAccessibleInterface* TListBoxItemAccessible::of(TListBox& listBox, int index) {
+    if (listBox.accessibleIdOf(index) == 0) {
+        listBox.setAccessibleIdOf(index, QAccessible::registerAccessibleInterface(
+                                             new TListBoxItemAccessible(&listBox, index)));
     }
-    return QAccessible::accessibleInterface(item.m_accessibleId);
+    return QAccessible::accessibleInterface(listBox.accessibleIdOf(index));
 }
 
 QWindow* TListBoxItemAccessible::window() const {
@@ -86,12 +137,12 @@ QAccessibleInterface* TListBoxItemAccessible::parent() const {
 QString TListBoxItemAccessible::text(QAccessible::Text type) const {
     if (type != QAccessible::Name)
         return {};
-    return readableLabel(m_item->Text());
+    return withoutAsciiControls(m_listBox->ItemByIndex(m_index)->Text());
 }
 
 // The part of the entry's row that shows, in screen coordinates; empty while scrolled away.
 QRect TListBoxItemAccessible::rect() const {
-    const QRect shown = m_listBox->rowRect(m_item->Index()) & m_listBox->rowArea();
+    const QRect shown = m_listBox->rowRect(m_index) & m_listBox->rowArea();
     if (shown.isEmpty())
         return {};
     return {m_listBox->mapToGlobal(shown.topLeft()), shown.size()};
@@ -101,7 +152,7 @@ QAccessible::State TListBoxItemAccessible::state() const {
     QAccessible::State state;
     state.selectable = true;
     state.focusable = true;
-    state.selected = m_item->IsSelected();
+    state.selected = m_listBox->ItemIndex() == m_index;
     state.focused = state.selected && m_listBox->hasFocus();
     state.invisible = !m_listBox->isVisible();
     state.offscreen = rect().isEmpty();
@@ -120,7 +171,7 @@ QStringList TListBoxItemAccessible::actionNames() const {
 
 void TListBoxItemAccessible::doAction(const QString& actionName) {
     if (actionName == pressAction())
-        m_listBox->ClickItem(m_item->Index());
+        m_listBox->ClickItem(m_index);
 }
 
 // The key that presses the selected entry from the keyboard.

@@ -60,7 +60,12 @@ void TButton::ApplyStyle(const TStyleBook& book) {
 }
 
 ButtonLookState TButton::LookState() const {
-    return m_animations.stateAt(RunClock::now(), IsPressed());
+    return m_animations.stateAt(m_clock.now(), IsPressed());
+}
+
+void TButton::setRunClock(RunClock clock) {
+    m_clock = clock;
+    m_pacer.setRunClock(clock);
 }
 
 void TButton::setFontSize(int pixels) {
@@ -97,10 +102,12 @@ void TButton::focusOutEvent(QFocusEvent* event) {
 }
 
 void TButton::followFocus() {
-    const RunTime now = RunClock::now();
+    const RunTime now = m_clock.now();
     if (!m_animations.setFocused(IsFocused(), now))
         return;
-    m_ticker.runUntil(m_animations.runsEnd());
+    // The first frame of the runs at once, then one a frame until they end.
+    m_pacer.runUntil(m_animations.runsEnd());
+    m_pacer.requestFrame();
     if (m_halo)
         m_halo->update();
 }

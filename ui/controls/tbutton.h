@@ -6,7 +6,7 @@
 #pragma once
 
 #include "buttonanimations.h"
-#include "frameticker.h"
+#include "framepacer.h"
 #include "textsettings.h"
 
 #include <QPointer>
@@ -46,6 +46,8 @@ public:
     void ApplyStyle(const TStyleBook& book);
     // What the look shows now: the focus runs at this moment, the pressed glow, the halo.
     ButtonLookState LookState() const;
+    // The clock the button's runs are timed by; the system's unless set.
+    void setRunClock(RunClock clock);
 
 signals:
     void OnClick(QObject* Sender);
@@ -67,7 +69,8 @@ private:
     const TStyleBook* m_book = nullptr;
     const ButtonLook* m_look = nullptr;
     ButtonAnimations m_animations;
-    FrameTicker m_ticker{[this] {
+    RunClock m_clock;
+    FramePacer m_pacer{[this] {
         update();
     }};
     QPointer<FocusHalo> m_halo; // a sibling, painting the focus glow beyond the button

@@ -1,6 +1,7 @@
 // A list of entries (TListBoxItem), one per row of the entry look's height in the order they were
 // added, inside a 1-pixel frame, with a vertical scroll bar while the rows do not fit. It owns its
-// entries and selects at most one of them; each entry paints itself into its row.
+// entries and selects at most one of them; each entry paints itself into the row it is given and
+// tells the list when it changed.
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
@@ -20,8 +21,10 @@
 
 #include "framepacer.h"
 #include "noticelayout.h"
+#include "rowgeometry.h"
 #include "tlistboxitem.h"
 
+#include <QAccessible>
 #include <QWidget>
 #include <memory>
 #include <utility>
@@ -32,6 +35,7 @@ class QScrollBar;
 namespace netlocus {
 
 class ListBoxItemLook;
+class ListScrollBar;
 class ListBoxLook;
 class ScrollBarStyle;
 class TStyleBook;
@@ -52,6 +56,8 @@ public:
     // Of the entries shown, the one whose row holds the point (list coordinates); none on the
     // frame, on the scroll bar, below the last entry or outside the list.
     TListBoxItem* ItemByPoint(float X, float Y) const;
+    // The row of that entry, or -1.
+    int IndexByPoint(float X, float Y) const;
 
     // Appends `item` after the last entry; the list owns it from now on.
     TListBoxItem* AddObject(std::unique_ptr<TListBoxItem> item);
@@ -76,11 +82,15 @@ public:
     bool DisableFocusEffect() const { return m_disableFocusEffect; }
     void setDisableFocusEffect(bool disable) { m_disableFocusEffect = disable; }
 
+    // The clock the list and its entries read the time of a frame from; the system's unless set,
+    // which is done before the first entry is added.
+    void setRunClock(RunClock clock);
+
     // Layout, in list coordinates: the area inside the frame that holds the rows and the scroll
     // bar; the part of it that the rows use; one row's rectangle (it may lie outside the view).
     QRect entryArea() const;
     QRect rowArea() const;
-    QRect rowRect(int index) const;
+    QRect rowRect(int index) const { return rows().rowRect(index); }
     // The part of the row area that a notice is drawn in, clear of the frame, and `notice` laid
     // out there as the list paints it.
     QRect noticeArea() const;
@@ -88,9 +98,13 @@ public:
     int scrollOffset() const;
     QScrollBar* verticalScrollBar();
 
-    // Repaints the row of `item`, an entry of this list, if it is shown: at once at rest, else with
-    // the next frame.
-    void updateItem(const TListBoxItem& item);
+    // Repaints row `index` if it is shown: at once at rest, else with the next frame.
+    void updateRow(int index);
+
+    // The interface an assistive tool was given for the entry at `index`, 0 while none was asked
+    // for; the list drops it with the entry.
+    QAccessible::Id accessibleIdOf(int index) const;
+    void setAccessibleIdOf(int index, QAccessible::Id id);
 
     // Finds the looks of the list, its scroll bar and its entries in `book` and wears them; the
     // book must outlive the list.
@@ -116,30 +130,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RowGeometry rows() const;
+    void itemChanged(int index, TListBoxItem::Change change);
+
     void paintFrame(QPainter& painter) const;
     void paintEntries(QPainter& painter) const;
-    void paintEntry(QPainter& painter, const TListBoxItem& item, const QRect& row) const;
+    void paintEntry(QPainter& painter, int index, const QRect& row) const;
     void paintNotice(QPainter& painter) const;
     const ListBoxItemLook* itemLookFor(const TListBoxItem& item);
     void startTextRun(const TListBoxItem& item);
 
     bool clickByKey(const QKeyEvent& event);
-    void notifyFocusedEntry();
-
-    int rowAt(QPointF point) const;
     void pressAt(QPointF point);
+
     bool scrollBarNeeded() const;
     QRect updateScrollRange();
     QRect catchUpScrollRange();
+    void scrollToRow(int index);
+
     void repaintOnNextFrame(const QRect& area);
     void paintPendingFrame();
     QRect rowsRunningSince(RunTime since) const;
-    std::pair<int, int> rowsInView() const;
-    void scrollToRow(int index);
+
+    void notifyFocusedEntry();
     void notifyAccessibility(int index, QAccessible::Event type);
+    void dropAccessibleEntries();
 
     std::vector<std::unique_ptr<TListBoxItem>> m_items;
-    QScrollBar* m_scrollBar = nullptr;
+    std::vector<QAccessible::Id> m_accessibleIds; // one for each entry, 0 until asked for
+    ListScrollBar* m_scrollBar = nullptr;
+    RunClock m_clock;
     int m_itemIndex = -1;
     int m_pressedIndex = -1; // the row the left button went down on, or -1
     int m_pressedOffset = 0; // the scroll offset at that moment

@@ -1,7 +1,7 @@
 #include "tlistboxitem.h"
 
+#include "labeltext.h"
 #include "listboxitemlook.h"
-#include "tlistbox.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -17,12 +17,12 @@ namespace {
 // crawl.
 QString drawableText(const QString& text, int width) {
     const auto shown = static_cast<qsizetype>(std::max(width, 0));
-    if (text.size() <= shown && std::none_of(text.begin(), text.end(), isControlCharacter))
+    if (text.size() <= shown && std::none_of(text.begin(), text.end(), isAsciiControl))
         return text;
     QString drawable;
     drawable.reserve(std::min(text.size(), shown));
     for (auto c = text.begin(); c != text.end() && drawable.size() < shown; ++c) {
-        if (!isControlCharacter(*c))
+        if (!isAsciiControl(*c))
             drawable.append(*c);
     }
     return drawable;
@@ -30,21 +30,13 @@ QString drawableText(const QString& text, int width) {
 
 } // namespace
 
-TListBoxItem::~TListBoxItem() {
-    if (m_accessibleId != 0)
-        QAccessible::deleteAccessibleInterface(m_accessibleId);
-}
+TListBoxItem::~TListBoxItem() = default;
 
 void TListBoxItem::SetText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    Repaint();
-    if (m_accessibleId != 0 && QAccessible::isActive()) {
-        QAccessibleEvent event(QAccessible::accessibleInterface(m_accessibleId),
-                               QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    tell(Change::Text);
 }
 
 void TListBoxItem::SetFontColor(QColor color) {
@@ -72,21 +64,21 @@ void TListBoxItem::EndUpdate() {
 }
 
 QColor TListBoxItem::ShownColor() const {
-    return QColor::fromRgba(m_textColour.colourAt(RunClock::now()));
+    return QColor::fromRgba(m_textColour.colourAt(m_clock.now()));
 }
 
 void TListBoxItem::SetShownColor(QColor color) {
-    m_textColour.set(color.rgba(), RunClock::now());
+    m_textColour.set(color.rgba(), m_clock.now());
     Repaint();
 }
 
-bool TListBoxItem::IsSelected() const {
-    return m_listBox && m_listBox->ItemIndex() == m_index;
+void TListBoxItem::Repaint() const {
+    tell(Change::Shown);
 }
 
-void TListBoxItem::Repaint() const {
-    if (m_listBox)
-        m_listBox->updateItem(*this);
+void TListBoxItem::tell(Change change) const {
+    if (m_changed)
+        m_changed(change);
 }
 
 void TListBoxItem::paint(QPainter& painter, const QRect& row) const {
@@ -96,30 +88,38 @@ void TListBoxItem::paint(QPainter& painter, const QRect& row) const {
                   withFontStyle(ListBoxItemLook::font(), m_shownStyle), ShownColor().rgba());
 }
 
-void TListBoxItem::adopt(TListBox& list, int index, const ListBoxItemLook* look) {
-    m_listBox = &list;
-    m_index = index;
+// The entry's settings are applied before it tells its owner anything: adopting is one change,
+// which the owner paints as it adds the entry.
+void TListBoxItem::adopt(const ListBoxItemLook* look, RunClock clock, ChangeHandler changed) {
     m_look = look;
-    applyTextSettings();
+    m_clock = clock;
+    if (m_updateDepth == 0)
+        writeTextSettings();
     // Applying the look starts the entry's fade-in.
-    m_textColour.lookApplied(RunClock::now());
+    m_textColour.lookApplied(m_clock.now());
+    m_changed = std::move(changed);
 }
 
 void TListBoxItem::setSelected(bool selected) {
-    m_textColour.setSelected(selected, RunClock::now());
+    m_textColour.setSelected(selected, m_clock.now());
+}
+
+// A free entry has no look yet: adopting writes its settings.
+void TListBoxItem::applyTextSettings() {
+    if (m_updateDepth > 0 || !m_changed)
+        return;
+    writeTextSettings();
+    Repaint();
 }
 
 // Writes what shows, group by group: the entry's own colour and style where StyledSettings leaves
 // them to it, the look's otherwise. The look's colour is the one its runs leave, so a colour taken
-// from the look is not written. A free entry has no look yet; the list applies it on adding.
-void TListBoxItem::applyTextSettings() {
-    if (m_updateDepth > 0 || !m_listBox)
-        return;
+// from the look is not written.
+void TListBoxItem::writeTextSettings() {
     if (!m_styledSettings.testFlag(TStyledSetting::FontColor))
-        m_textColour.set(m_fontColor.rgba(), RunClock::now());
+        m_textColour.set(m_fontColor.rgba(), m_clock.now());
     m_shownStyle = m_styledSettings.testFlag(TStyledSetting::Style) ? ListBoxItemLook::kFontStyle
                                                                     : m_fontStyle;
-    Repaint();
 }
 
 } // namespace netlocus

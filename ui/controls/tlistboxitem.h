@@ -1,41 +1,32 @@
 // One entry of a TListBox: its displayed text, an integer Tag, and its own text settings (font
 // colour and style) with the StyledSettings that say which of them its look supplies instead.
-// An entry is not a widget: the list owns, lays out and hit-tests its entries and has each paint
-// itself into its row, so that a list of a hundred thousand entries costs one small object each.
+// An entry is not a widget and knows no list: it paints itself into the rectangle it is given and
+// tells its owner when what it shows has changed. The list owns, lays out and hit-tests its
+// entries, so that a list of a hundred thousand entries costs one small object each. An entry is
+// never copied: the window keeps a pointer to the one under the pointer.
 #pragma once
 
 #include "itemtextcolour.h"
+#include "runclock.h"
 #include "textsettings.h"
 
-#include <QAccessible>
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QPainter;
 
 namespace netlocus {
 
 class ListBoxItemLook;
-class TListBox;
-
-// Control characters (U+0000 to U+001F and U+007F) carry no glyph and nothing to read out: the
-// list draws its entries, and names them to assistive technology, without them. A label itself
-// keeps them; its text is the device's.
-inline bool isControlCharacter(QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7f;
-}
-
-// A label as it reads: without its control characters. This is the entry's name for assistive
-// technology and what copying the entry puts on the clipboard.
-inline QString readableLabel(const QString& label) {
-    QString readable = label;
-    readable.removeIf(isControlCharacter);
-    return readable;
-}
 
 class TListBoxItem {
 public:
+    // What an entry tells its owner has changed: how it shows, or its text (and so its name).
+    enum class Change { Shown, Text };
+    using ChangeHandler = std::function<void(Change)>;
+
     TListBoxItem() = default;
     virtual ~TListBoxItem();
     TListBoxItem(const TListBoxItem&) = delete;
@@ -66,22 +57,17 @@ public:
     void SetShownColor(QColor color);
     TFontStyles ShownStyle() const { return m_shownStyle; }
 
-    // The list that owns the entry, or none; its row in that list.
-    TListBox* ListBox() const { return m_listBox; }
-    int Index() const { return m_index; }
-    bool IsSelected() const;
-
-    // Repaints the entry's row if it is shown.
+    // Asks the entry's owner to repaint it.
     void Repaint() const;
 
     // Paints the entry's text into `row` in its look, with the colour and style it shows; nothing
-    // until a list has given it a look.
+    // until an owner has given it a look.
     void paint(QPainter& painter, const QRect& row) const;
 
-    // What the list that owns the entry tells it. Adopting places it at `index` of `list`, wears
-    // `look` and starts its fade-in; the look changes when the list wears another style book;
-    // the selection starts its colour run.
-    void adopt(TListBox& list, int index, const ListBoxItemLook* look);
+    // What the owner tells the entry. Adopting has it wear `look`, read the time from `clock`
+    // and tell `changed` of its changes from now on, and starts its fade-in; the look changes when
+    // the owner wears another style book; a change of selection starts its colour run.
+    void adopt(const ListBoxItemLook* look, RunClock clock, ChangeHandler changed);
     void setLook(const ListBoxItemLook* look) { m_look = look; }
     void setSelected(bool selected);
     // When the entry's last colour run ends (a past time when none is under way).
@@ -92,9 +78,9 @@ public:
     virtual QString ParentClassName() const { return QStringLiteral("TTextControl"); }
 
 private:
-    friend class TListBoxItemAccessible;
-
     void applyTextSettings();
+    void writeTextSettings();
+    void tell(Change change) const;
 
     QString m_text;
     int m_tag = 0;
@@ -102,13 +88,11 @@ private:
     TFontStyles m_fontStyle;
     TStyledSettings m_styledSettings = allStyledSettings;
     ItemTextColour m_textColour;
-    const ListBoxItemLook* m_look = nullptr; // set by the list on adding
+    const ListBoxItemLook* m_look = nullptr; // given by the owner on adopting
     TFontStyles m_shownStyle;
     int m_updateDepth = 0;
-
-    TListBox* m_listBox = nullptr;
-    int m_index = -1;
-    QAccessible::Id m_accessibleId = 0; // 0 until an assistive tool asks for the entry
+    RunClock m_clock;
+    ChangeHandler m_changed; // none until adopted
 };
 
 } // namespace netlocus

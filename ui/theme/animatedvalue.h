@@ -3,7 +3,7 @@
 // a moment is computed from those, so it needs no timer of its own.
 #pragma once
 
-#include "runclock.h"
+#include "runtime.h"
 #include "runs.h"
 
 #include <optional>

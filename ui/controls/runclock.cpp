@@ -8,7 +8,7 @@ RunClock::Source testSource = nullptr;
 
 } // namespace
 
-RunTime RunClock::now() {
+RunTime RunClock::programNow() {
     return testSource ? testSource() : std::chrono::steady_clock::now();
 }
 

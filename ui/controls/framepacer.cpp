@@ -16,7 +16,7 @@ FramePacer::FramePacer(std::function<void()> frame, QObject* parent)
 // the frame asked for here comes with its tick.
 void FramePacer::requestFrame() {
     m_requested = true;
-    const RunTime now = RunClock::now();
+    const RunTime now = m_clock.now();
     if (m_schedule.isDue(now))
         makeFrame(now);
 }
@@ -28,7 +28,7 @@ void FramePacer::runUntil(RunTime end) {
 }
 
 void FramePacer::tick() {
-    const RunTime now = RunClock::now();
+    const RunTime now = m_clock.now();
     if (!m_schedule.isDue(now))
         return;
     if (m_requested || inRuns())
