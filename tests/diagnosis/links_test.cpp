@@ -13,10 +13,7 @@
 namespace netlocus {
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+using test::environment;
 
 TEST(SystemUnaddressedLinks, AreTheTestNetworksCables) {
     std::string why;
