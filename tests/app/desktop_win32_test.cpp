@@ -9,7 +9,7 @@
 // That the window, endpoint and all, is torn down before the process ends only the window can
 // tell: those cases run netlocus-counted, the same main block and window, which writes its
 // window's counts on standard error as the window goes.
-#include "testnetwork.h"
+#include "networkguard.h"
 #include "waits.h"
 
 #include <algorithm>
@@ -144,13 +144,7 @@ std::optional<LRESULT> sendSessionMessage(HWND window, UINT message, WPARAM wPar
     return static_cast<LRESULT>(answer);
 }
 
-class DesktopTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-    }
-};
+using DesktopTest = InsideTestNetwork;
 
 // A forced end of the session sends the notice alone. Qt would answer it and end its event loop;
 // the program instead ends within it, so Windows never has to end it half-way. Without a network

@@ -7,8 +7,8 @@
 #include "controls/tbutton.h"
 #include "controls/tlistbox.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtprinters.h"
-#include "testnetwork.h"
 #include "udpserver.h"
 
 #include <QStringList>
@@ -27,11 +27,12 @@ inline QStringList labelsOf(const TListBox& list) {
     return labels;
 }
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public InsideTestNetwork {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         window = createForm<TOrvelLumoraNetlocus>();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         list = window->ListBox1;
