@@ -9,6 +9,7 @@
 #include "mainunit.h"
 #include "networkguard.h"
 #include "qtprinters.h"
+#include "qtwaits.h"
 #include "udpserver.h"
 
 #include <QStringList>
@@ -34,7 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         window = createForm<TOrvelLumoraNetlocus>();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(test::waitForWindowExposed(window.get()));
         list = window->ListBox1;
     }
 

@@ -1,9 +1,8 @@
 // The ticker asks for frames on the UI thread's timer until the runs' end, then stops.
 #include "frameticker.h"
-#include "waits.h"
+#include "qtwaits.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace netlocus {
@@ -12,13 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 
 RunTime fakeNow = RunTime{} + 1h;
-
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(test::waitCeiling());
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 class FrameTickerTest : public testing::Test {
 protected:
@@ -35,15 +27,15 @@ TEST_F(FrameTickerTest, FramesUntilTheLatestEndThenOneMore) {
     ticker.runUntil(fakeNow + 200ms);
     EXPECT_EQ(frames, 1) << "the first frame comes at once";
     ticker.runUntil(fakeNow + 100ms); // an earlier end does not cut the later one short
-    ASSERT_TRUE(waitFor([&] { return frames >= 4; }));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return frames >= 4; }));
     EXPECT_TRUE(ticker.isTicking());
 
     fakeNow += 150ms;
-    ASSERT_TRUE(waitFor([&] { return frames >= 6; }));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return frames >= 6; }));
     EXPECT_TRUE(ticker.isTicking()) << "still short of the end";
 
     fakeNow += 50ms;
-    ASSERT_TRUE(waitFor([&] { return !ticker.isTicking(); }));
+    ASSERT_TRUE(test::serveEventsUntil([&] { return !ticker.isTicking(); }));
     const int last = frames;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(frames, last) << "no frames once stopped";

@@ -4,6 +4,7 @@
 #include "controls/tlistbox.h"
 #include "listboxitemlook.h"
 #include "qtprinters.h"
+#include "qtwaits.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         list.resize(250, 223);
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(test::waitForWindowExposed(&list));
         QObject::connect(
             &list, &TListBox::OnItemClick, &list,
             [this](QObject*, TListBoxItem* item) { clicked.push_back(item->Index()); });
