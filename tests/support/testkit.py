@@ -1,5 +1,6 @@
-"""What every Python test shares: the ceiling of its waits, the wait on a condition, and the
-refusal to send anything outside the private test network that tests/netns/netns-run.sh made.
+"""What every Python test shares: the time scale of a sanitizer build, the ceiling of its waits,
+the wait on a condition, and the refusal to send anything outside the private test network that
+tests/netns/netns-run.sh made.
 
 A test's directory is not this one: a script puts tests/support on sys.path before it imports
 this module (tests/e2e/desktop.py does so for everything built on the end-to-end harness)."""
@@ -8,13 +9,16 @@ import os
 import socket
 import time
 
-# Sanitizer builds run the same programs several times slower.
+# A sanitizer build's tests run with its runtime's options set (netlocus_sanitizer_environment in
+# tests/CMakeLists.txt), and the same programs run several times slower: every ceiling and bound
+# of a test grows by TIME_SCALE there, as the C++ tests' waitCeiling() does (tests/support/waits.h).
 SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
+TIME_SCALE = 4 if SANITIZED else 1
 
 # How long a test waits for something that must happen. The waits end as soon as it does; the
 # ceiling only turns what never happens into a failure, so it lies far beyond what a quiet machine
 # needs, and a machine busy with other work, or a sanitizer build, still gets there within it.
-WAIT_CEILING = 240 if SANITIZED else 60
+WAIT_CEILING = 60 * TIME_SCALE
 
 
 def wait_until(condition, timeout, what, interval=0.02):
@@ -57,3 +61,4 @@ def refuse_outside_test_network():
     if foreign:
         raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to "
                          "broadcast here")
+
