@@ -12,6 +12,7 @@
 // window's counts on standard error as the window goes.
 #include "networkguard.h"
 #include "waits.h"
+#include "winepath.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,14 +25,6 @@
 
 namespace netlocus::test {
 namespace {
-
-// A program's path as Windows sees the Linux build tree: drive Z: is the root.
-std::wstring windowsPath(const std::string& linuxPath) {
-    std::wstring path = L"Z:";
-    for (const char c : linuxPath)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    return path;
-}
 
 // The window's counts, which netlocus-counted writes once its window is destroyed.
 constexpr const char* countsWritten = "netlocus: read events ";
