@@ -15,12 +15,12 @@
 // PHASE picks what runs: bursts, shown (steady, window shown), hidden (steady, window hidden),
 // held (bursts with the receive buffer held), so that a profile can cover one case alone.
 #include "mainunit.h"
+#include "paintcounter.h"
 #include "reply.h"
 #include "senderaddress.h"
 #include "udpserver.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -250,22 +250,6 @@ private:
     int m_socket = -1;
 };
 
-// Counts a widget's paint events from outside it.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    std::size_t count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        m_count += event->type() == QEvent::Paint;
-        return false;
-    }
-
-private:
-    std::size_t m_count = 0;
-};
-
 // The program's window, with a counter around its read event.
 class Program {
 public:
@@ -285,7 +269,7 @@ public:
             else
                 ++m_others;
         };
-        m_listPaints = std::make_unique<PaintCounter>(*m_window->ListBox1);
+        m_listPaints = std::make_unique<netlocus::test::PaintCounter>(*m_window->ListBox1);
         settle();
     }
 
@@ -306,10 +290,10 @@ public:
         settle();
         m_tally = {};
         const double cpuBefore = processCpuSeconds();
-        const std::size_t paintsBefore = m_listPaints->count();
+        const int paintsBefore = m_listPaints->count;
         const Burst burst(sender, count, rate);
         runUntil([&] { return m_tally.over(burst, count); });
-        const std::size_t paints = m_listPaints->count() - paintsBefore;
+        const auto paints = static_cast<std::size_t>(m_listPaints->count - paintsBefore);
         runUntil([&] { return burst.finished(); });
         Outcome outcome = outcomeOf(m_tally, burst, count, cpuBefore);
         outcome.listPaints = paints;
@@ -338,7 +322,7 @@ private:
     }
 
     std::unique_ptr<netlocus::TOrvelLumoraNetlocus> m_window;
-    std::unique_ptr<PaintCounter> m_listPaints;
+    std::unique_ptr<netlocus::test::PaintCounter> m_listPaints;
     Tally m_tally;
     std::size_t m_others = 0;
 };

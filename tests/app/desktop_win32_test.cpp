@@ -4,16 +4,17 @@
 // the box through X). Windows sends the session's end to every
 // top-level window as WM_QUERYENDSESSION and then WM_ENDSESSION; the test sends them to the
 // program's window as the system would. (Wine reports any other process's window as
-// per-monitor DPI-aware, so the window's DPI unawareness cannot be checked from here.) In the "lan"
-// test network the window comes up; in "loopback" the first search cannot send, so the start fails.
+// per-monitor DPI-aware, so the window's DPI unawareness cannot be checked from here.) Each case
+// runs in the test networks that tests/app/CMakeLists.txt names for it: the window comes up in
+// "lan" (and in "loopback", without a network to search); the start fails in "refused".
 // That the window, endpoint and all, is torn down before the process ends only the window can
 // tell: those cases run netlocus-counted, the same main block and window, which writes its
 // window's counts on standard error as the window goes.
-#include "testnetwork.h"
+#include "networkguard.h"
 #include "waits.h"
+#include "winepath.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -24,19 +25,6 @@
 
 namespace netlocus::test {
 namespace {
-
-bool inTopology(const char* name) {
-    const char* topology = std::getenv("NETLOCUS_TEST_TOPOLOGY");
-    return topology && std::string(topology) == name;
-}
-
-// A program's path as Windows sees the Linux build tree: drive Z: is the root.
-std::wstring windowsPath(const std::string& linuxPath) {
-    std::wstring path = L"Z:";
-    for (const char c : linuxPath)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    return path;
-}
 
 // The window's counts, which netlocus-counted writes once its window is destroyed.
 constexpr const char* countsWritten = "netlocus: read events ";
@@ -144,20 +132,12 @@ std::optional<LRESULT> sendSessionMessage(HWND window, UINT message, WPARAM wPar
     return static_cast<LRESULT>(answer);
 }
 
-class DesktopTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
-    }
-};
+using DesktopTest = InsideTestNetwork;
 
 // A forced end of the session sends the notice alone. Qt would answer it and end its event loop;
 // the program instead ends within it, so Windows never has to end it half-way. Without a network
 // to search, the window comes up all the same (its list says why it stays empty).
 TEST_F(DesktopTest, TheSessionsEndEndsTheProgramFromWithinItsNoticeAfterTheTeardown) {
-    if (!inTopology("lan") && !inTopology("loopback"))
-        GTEST_SKIP() << "the window comes up in the lan and the loopback network";
     Program program(NETLOCUS_COUNTED_PROGRAM);
     const HWND window = program.waitForWindow(L"Netlocus");
     ASSERT_TRUE(window) << "no window; exit status " << program.exitCode().value_or(259);
@@ -170,8 +150,6 @@ TEST_F(DesktopTest, TheSessionsEndEndsTheProgramFromWithinItsNoticeAfterTheTeard
 
 // The question closes the window, so the program ends whether the log-off then goes ahead or not.
 TEST_F(DesktopTest, ALogOffIsAgreedToAndEndsTheProgramWithStatus0WhetherItGoesAheadOrNot) {
-    if (!inTopology("lan"))
-        GTEST_SKIP() << "the window comes up in the lan network";
     for (const bool goesAhead : {true, false}) {
         Program program(NETLOCUS_COUNTED_PROGRAM);
         const HWND window = program.waitForWindow(L"Netlocus");
@@ -225,8 +203,6 @@ Frame frameOf(HWND window) {
 // system menu and no title bar buttons; started maximised from a shortcut it is maximised all
 // the same, with its client area as it was.
 TEST_F(DesktopTest, TheWindowHasATitleBarAndAThinFixedFrameWithoutButtonsAlsoMaximised) {
-    if (!inTopology("lan"))
-        GTEST_SKIP() << "the window comes up in the lan network";
     const Frame shown{WS_CAPTION | WS_DLGFRAME, false, 250, 289};
     Frame maximised = shown;
     maximised.zoomed = true;
@@ -257,8 +233,6 @@ std::wstring boxText(HWND box) {
 }
 
 TEST_F(DesktopTest, TheFailedStartsBoxEndsTheProgramWithStatus1WhenTheSessionEnds) {
-    if (!inTopology("refused"))
-        GTEST_SKIP() << "the start fails where the packet filter refuses the probes";
     Program program(NETLOCUS_PROGRAM);
     const HWND box = program.waitForWindow(L"Application Error");
     ASSERT_TRUE(box) << "no box; exit status " << program.exitCode().value_or(259);

@@ -1,6 +1,7 @@
 // The links plugged in without an IPv4 address, read from the system of the test network: none
 // on a LAN, the cable beside it in the cable-lan topology, and none once the cable has a
 // link-local address.
+#include "networkguard.h"
 #include "socketapi.h"
 #include "testnetwork.h"
 #include "unaddressedlinks.h"
@@ -13,14 +14,11 @@
 namespace netlocus {
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+using test::environment;
 
-TEST(SystemUnaddressedLinks, AreTheTestNetworksCables) {
-    std::string why;
-    ASSERT_TRUE(test::insideTestNetwork(why)) << why;
+using SystemUnaddressedLinks = test::InsideTestNetwork;
+
+TEST_F(SystemUnaddressedLinks, AreTheTestNetworksCables) {
     std::vector<InterfaceLink> links;
     ASSERT_EQ(systemSocketApi().interfaceLinks(links), 0);
     EXPECT_GE(links.size(), 2u) << "lo and the host's link at least";

@@ -333,18 +333,18 @@ class Desktop(Session):
         reply = subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
-            env=self.environment, capture_output=True, text=True, timeout=10)
+            env=self.environment, capture_output=True, text=True, timeout=WAIT_CEILING)
         return reply.returncode == 0 and "boolean true" in reply.stdout
 
     def _window_manager_running(self):
         # Not _NET_SUPPORTING_WM_CHECK: openbox sets that before it manages windows, and a
         # window mapped in between stays unmapped for good. The work area comes at the end.
         reply = subprocess.run(["xprop", "-root", "_NET_WORKAREA"],
-                               env=self.environment, capture_output=True, text=True, timeout=10)
+                               env=self.environment, capture_output=True, text=True, timeout=WAIT_CEILING)
         return "=" in reply.stdout
 
     @staticmethod
-    def _read_line(stream, what, timeout=10):
+    def _read_line(stream, what, timeout=WAIT_CEILING):
         """The first line written to stream, read without ever blocking past the timeout."""
         descriptor, data = stream.fileno(), b""
         deadline = time.monotonic() + timeout

@@ -41,7 +41,7 @@ class Netlocus:
     def labels(self):
         return [item.name for item in self.window().find("list")[0].children]
 
-    def wait_for_labels(self, expected, timeout=10):
+    def wait_for_labels(self, expected, timeout=WAIT_CEILING):
         """Waits until the list holds exactly these labels (compared in any order: replies from
         different devices race) and returns them in list order."""
         def listed():

@@ -8,6 +8,9 @@ import time
 
 from Xlib import X, display, error, protocol
 
+import desktop  # noqa: F401  puts the tests' kit on the path
+from testkit import WAIT_CEILING
+
 
 class Screen:
     def __init__(self):
@@ -54,7 +57,7 @@ class Screen:
         # right afterwards is sometimes dropped.
         self._display.sync()
 
-    def clipboard_text(self, timeout=10):
+    def clipboard_text(self, timeout=WAIT_CEILING):
         """What the clipboard's owner hands this X client as UTF-8 text, or None when nobody owns
         the clipboard. Asked for the way any pasting program asks: a ConvertSelection request
         for CLIPBOARD as UTF8_STRING, answered through a property of a window of our own."""
@@ -124,15 +127,15 @@ def click(x, y, button=1):
     # No --sync: this xdotool waits for a motion that never comes when the pointer is already
     # there. The server handles the move before the click anyway, since both come in order.
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)],
-                   check=True, timeout=10)
+                   check=True, timeout=WAIT_CEILING)
 
 
 def key(combination):
     """Types a key combination such as "alt+F4" or "Return" into the focused window."""
-    subprocess.run(["xdotool", "key", combination], check=True, timeout=10)
+    subprocess.run(["xdotool", "key", combination], check=True, timeout=WAIT_CEILING)
 
 
 def screenshot(path, window=None):
     """Writes the screen, or one window of it with the window manager's frame, to a PNG file."""
     target = ["-frame", "-window", hex(window.id)] if window else ["-window", "root"]
-    subprocess.run(["import", *target, path], check=True, timeout=30)
+    subprocess.run(["import", *target, path], check=True, timeout=WAIT_CEILING)

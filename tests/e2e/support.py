@@ -6,14 +6,12 @@ import time
 import unittest
 
 from desktop import Desktop
-from testkit import SANITIZED, refuse_outside_test_network
-
-# Sanitizer builds run the same tests several times slower; the bounds grow with them.
-TIME_SCALE = 3 if SANITIZED else 1
+from testkit import TIME_SCALE, refuse_outside_test_network
 
 # The program ends within about a second after any close request, even while devices flood
 # it: the endpoint stops its receiving threads at once, and at worst each needs one waiting
-# slice of a second. Beyond that, something hangs.
+# slice of a second. Beyond that, something hangs. A sanitizer build's bound grows by the kit's
+# time scale.
 CLOSE_BOUND = 2.0 * TIME_SCALE
 
 

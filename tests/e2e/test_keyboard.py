@@ -9,7 +9,7 @@ import screen
 import support
 from devices import HOST_IPV4, send
 from program import Netlocus
-from testkit import wait_until
+from testkit import WAIT_CEILING, wait_until
 
 KNX_A = "192.0.2.3 [KNX Hubline Server 2.1]"
 KNX_B = "192.0.2.4 [KNX Hubline Server 2.1]"
@@ -25,21 +25,21 @@ class Keyboard(support.DesktopTestCase):
         for index, (address, line) in enumerate(replies):
             reply = send(self.desktop, f"reply-{index}", f"{HOST_IPV4}:2198", "--bind", address,
                          "--reply-text", f"Here I am\\n{line}")
-            self.assertEqual(reply.wait(timeout=30), 0, self.desktop.log(reply))
-        wait_until(lambda: program.entry_count() == len(replies), 20 * support.TIME_SCALE,
+            self.assertEqual(reply.wait(timeout=WAIT_CEILING), 0, self.desktop.log(reply))
+        wait_until(lambda: program.entry_count() == len(replies), WAIT_CEILING,
                    f"{len(replies)} entries")
         # Keys go to the window that has the input focus: the window manager gives it to the
         # new window.
         wait_until(lambda: "active" in (accessibility.states(program.pid, "frame", "Netlocus")
-                                        or ()), 10, "the window to be active")
+                                        or ()), WAIT_CEILING, "the window to be active")
         return program
 
     def wait_for_state(self, program, name, state):
         wait_until(lambda: state in (accessibility.states(program.pid, "list item", name) or ()),
-                   10, f"{name!r} to be {state}")
+                   WAIT_CEILING, f"{name!r} to be {state}")
 
     def wait_for_page(self, before, url):
-        opened = wait_until(lambda: self.desktop.opened_urls()[before:], 10,
+        opened = wait_until(lambda: self.desktop.opened_urls()[before:], WAIT_CEILING,
                             f"the browser to be asked for {url}")
         self.assertEqual(opened, [url])
 
@@ -55,7 +55,7 @@ class Keyboard(support.DesktopTestCase):
                 screen.key(key)
             self.wait_for_state(program, KNX_A, "selected")
             self.wait_for_state(program, KNX_A, "focused")
-            wait_until(lambda: ("list item", KNX_A) in focus.gained(), 10,
+            wait_until(lambda: ("list item", KNX_A) in focus.gained(), WAIT_CEILING,
                        "the screen reader to hear the selected entry gain the focus")
             self.assertNotIn("focused", accessibility.states(program.pid, "list item", KNX_B))
 
@@ -67,7 +67,7 @@ class Keyboard(support.DesktopTestCase):
             heard = len(focus.gained())
             for key in ("Tab", "Tab", "Tab"):
                 screen.key(key)
-            wait_until(lambda: ("list item", KNX_A) in focus.gained()[heard:], 10,
+            wait_until(lambda: ("list item", KNX_A) in focus.gained()[heard:], WAIT_CEILING,
                        "the selected entry to gain the focus again on Tab into the list")
 
         before = len(self.desktop.opened_urls())
@@ -78,7 +78,7 @@ class Keyboard(support.DesktopTestCase):
 
         # Search's press action presses it: the list empties for the new search.
         accessibility.do_action(program.pid, "push button", "Search . . .", "Press")
-        wait_until(lambda: program.entry_count() == 0, 10, "Search to empty the list")
+        wait_until(lambda: program.entry_count() == 0, WAIT_CEILING, "Search to empty the list")
         self.assertEqual(self.desktop.opened_urls()[before:], ["http://192.0.2.5/"])
 
     def test_copy_keys_put_the_label_and_the_address_on_the_clipboard(self):
@@ -91,7 +91,7 @@ class Keyboard(support.DesktopTestCase):
 
         with screen.Screen() as display:
             def pasted(expected):
-                wait_until(lambda: display.clipboard_text() == expected, 10,
+                wait_until(lambda: display.clipboard_text() == expected, WAIT_CEILING,
                            f"the clipboard to hold {expected[:60]!r}")
 
             for key in ("Tab", "Tab", "Tab", "Down"):

@@ -8,7 +8,7 @@ import os
 import support
 from devices import Devices
 from program import Netlocus
-from testkit import wait_until
+from testkit import WAIT_CEILING, wait_until
 
 KNX_PROBE = "Searching olts\\n"
 VOICE_PROBE = "Searching osls\\n"
@@ -38,7 +38,8 @@ class Networks(support.DesktopTestCase):
         program.wait_for_labels([label for *_, label in networks()])
 
         for host, devices in simulators:
-            wait_until(lambda: len(devices.received()) >= 2, 10, f"both probes on {host}")
+            wait_until(lambda: len(devices.received()) >= 2, WAIT_CEILING,
+                       f"both probes on {host}")
             self.assertEqual([(d.text, d.size, d.source, d.destination)
                               for d in devices.received()],
                              [(KNX_PROBE, 15, f"{host}:2198", "255.255.255.255"),

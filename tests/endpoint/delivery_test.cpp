@@ -5,6 +5,7 @@
 #include "networkguard.h"
 #include "probes.h"
 #include "reply.h"
+#include "testvalues.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,10 +25,6 @@ using ::testing::HasSubstr;
 using Kind = EndpointEvent::Kind;
 
 using DeliveryTest = InsideTestNetwork;
-
-std::u16string wide(const std::string& narrow) {
-    return {narrow.begin(), narrow.end()};
-}
 
 TEST_F(DeliveryTest, AReplyReachesTheHandlerOnTheUiThreadWithItsSender) {
     EndpointHarness harness;

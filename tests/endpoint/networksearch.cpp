@@ -3,10 +3,10 @@
 #include "probes.h"
 #include "search.h"
 #include "testnetwork.h"
+#include "testvalues.h"
 #include "waits.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
 namespace netlocus::test {
@@ -15,15 +15,6 @@ namespace {
 
 std::string seen(const TestSocket::Datagram& datagram) {
     return datagram.text() + " from " + datagram.sender + " to " + datagram.destination;
-}
-
-std::string environment(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value ? value : "";
-}
-
-std::u16string wide(const std::string& narrow) {
-    return {narrow.begin(), narrow.end()};
 }
 
 } // namespace

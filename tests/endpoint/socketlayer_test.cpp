@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <utility>
@@ -29,11 +28,6 @@ constexpr int connectionReset = WSAECONNRESET;
 #else
 constexpr int connectionReset = ECONNRESET;
 #endif
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // The text after "action: " reads as a sentence part: something there, no line break, no period.
 void expectReadableText(const std::string& message, const std::string& action) {

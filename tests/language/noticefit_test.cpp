@@ -7,6 +7,7 @@
 #include "mainunit.h"
 #include "notices.h"
 #include "pixels.h"
+#include "qtwaits.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -112,7 +113,7 @@ class NoticeFit : public testing::Test {
 protected:
     void SetUp() override {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::waitForWindowExposed(&window));
         list = window.ListBox1;
     }
 

@@ -3,7 +3,7 @@
 // The window broadcasts when it is created, so this runs only inside the test network.
 #include "controls/tbutton.h"
 #include "mainunit.h"
-#include "testnetwork.h"
+#include "networkguard.h"
 #include "tlang.h"
 
 #include <cstdlib>
@@ -36,11 +36,13 @@ void PrintTo(const WindowCase& c, std::ostream* os) {
 // Every variable that could sway the choice, unset unless the case sets it.
 const char* const localeVariables[] = {"LC_ALL", "LC_TIME", "LANG", "LANGUAGE", "LC_MESSAGES"};
 
-class WindowCaptions : public testing::TestWithParam<WindowCase> {
+class WindowCaptions : public test::InsideTestNetwork,
+                       public testing::WithParamInterface<WindowCase> {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(test::insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* name : localeVariables) {
             const char* value = std::getenv(name);
             m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});

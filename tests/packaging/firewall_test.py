@@ -32,7 +32,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from desktop import Desktop  # noqa: E402
 from program import PROGRAM, Netlocus  # noqa: E402
-from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
+from testkit import (WAIT_CEILING, in_device_namespace,  # noqa: E402
+                     refuse_outside_test_network, wait_until)
 
 SCAN = os.environ.get("NETLOCUS_SCAN", "netlocus-scan")
 DEVSIM = os.environ.get("NETLOCUS_DEVSIM", "netlocus-devsim")
@@ -198,8 +199,8 @@ class FirewallTestCase(unittest.TestCase):
         before = machine_state()
         self.addCleanup(lambda: self.assert_machine_unchanged(before))
         device = subprocess.Popen(
-            ["ip", "netns", "exec", os.environ["NETLOCUS_TEST_NETNS_DEVICE"], DEVSIM,
-             "--kind", "voice", "--detail", "firewall", "--bind", DEVICE_IPV4],
+            in_device_namespace([DEVSIM, "--kind", "voice", "--detail", "firewall",
+                                 "--bind", DEVICE_IPV4]),
             stdout=subprocess.PIPE, text=True)
         self.addCleanup(device.stdout.close)
         self.addCleanup(end, device)

@@ -21,11 +21,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import accessibility  # noqa: E402
 import screen  # noqa: E402
 from desktop import Desktop  # noqa: E402
-from testkit import wait_until  # noqa: E402
+from testkit import WAIT_CEILING, in_device_namespace, wait_until  # noqa: E402
 from Xlib import X, display, error  # noqa: E402
 
 ARGS = None
-START_TIMEOUT = 20  # start-up under Xvfb on a busy machine; normally well under a second
+START_TIMEOUT = WAIT_CEILING  # start-up under Xvfb; normally well under a second
 # One simulator of each kind, beside each other on the port; each answers the probe of its kind.
 DEVICES = (("knx", "192.0.2.2", "192.0.2.2 [KNX Hubline Server packaged]"),
            ("voice", "192.0.2.3", "192.0.2.3 [Orvel-Speakline packaged]"))
@@ -89,9 +89,9 @@ class InstalledProgram(unittest.TestCase):
     def start_devices(self):
         for kind, address, _ in DEVICES:
             device = self.desktop.start(
-                ["ip", "netns", "exec", os.environ["NETLOCUS_TEST_NETNS_DEVICE"],
-                 "/usr/bin/netlocus-devsim", "--share-port", "--kind", kind, "--detail", "packaged",
-                 "--bind", address], name=f"devsim-{kind}")
+                in_device_namespace(["/usr/bin/netlocus-devsim", "--share-port", "--kind", kind,
+                                     "--detail", "packaged", "--bind", address]),
+                name=f"devsim-{kind}")
             log = os.path.join(self.desktop.directory, "logs", f"devsim-{kind}.out")
 
             def listening():
@@ -113,7 +113,7 @@ class InstalledProgram(unittest.TestCase):
     def end(self, pid):
         if running(pid):
             os.kill(pid, signal.SIGTERM)
-            wait_until(lambda: not running(pid), 10, f"the program (PID {pid}) to end")
+            wait_until(lambda: not running(pid), WAIT_CEILING, f"the program (PID {pid}) to end")
 
     def test_launcher_starts_the_program_and_it_lists_the_simulated_devices(self):
         self.start_devices()

@@ -168,7 +168,7 @@ class Flood(support.DesktopTestCase):
             floods = self.start_floods(round_number)
             for _ in range(SEARCHES_PER_FLOOD):
                 screen.click(*search)
-            flooded += sum(self.sent_by(flood, 120 * support.TIME_SCALE) for flood in floods)
+            flooded += sum(self.sent_by(flood, 2 * WAIT_CEILING) for flood in floods)
             self.wait_until_drained()
 
             # The calm part starts after a Search, so the list then holds exactly its entries.
@@ -181,7 +181,7 @@ class Flood(support.DesktopTestCase):
                             "--reply-text", text, "--count", str(CALM_PER_DEVICE),
                             "--rate", "2000")
                        for index, (to, source, text, _) in enumerate(CALM)]
-            calm += sum(self.sent_by(answer, 60 * support.TIME_SCALE) for answer in answers)
+            calm += sum(self.sent_by(answer, WAIT_CEILING) for answer in answers)
             self.wait_until_drained()
             self.assertEqual(udp_drops(), drops_at_calm, "the kernel dropped a calm answer")
             expected = len(CALM) * CALM_PER_DEVICE

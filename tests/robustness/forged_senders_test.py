@@ -22,6 +22,7 @@ from desktop import WAIT_CEILING, wait_until  # noqa: E402
 from devices import HOST_IPV4, HOST_IPV6  # noqa: E402
 from flood_test import queued_bytes, udp_delivered  # noqa: E402
 from program import Netlocus  # noqa: E402
+from testkit import in_device_namespace  # noqa: E402
 
 FORGED = [
     ("0.0.0.0", "255.255.255.255"),
@@ -41,9 +42,9 @@ def forge(pairs):
     """Sends one reply per (source, destination) pair as raw frames from the device side."""
     with open("/sys/class/net/nlveth0/address") as address:
         host_mac = address.read().strip()
-    subprocess.run(["ip", "netns", "exec", os.environ["NETLOCUS_TEST_NETNS_DEVICE"],
-                    "/usr/bin/python3", os.path.join(HERE, "forge.py"), "nlveth0", host_mac,
-                    "Here I am\\nKNX forged", *(f"{s}>{d}" for s, d in pairs)], check=True)
+    subprocess.run(in_device_namespace(["/usr/bin/python3", os.path.join(HERE, "forge.py"),
+                                        "nlveth0", host_mac, "Here I am\\nKNX forged",
+                                        *(f"{s}>{d}" for s, d in pairs)]), check=True)
 
 
 class ForgedSenders(support.DesktopTestCase):

@@ -36,7 +36,7 @@ class UntrustedLabels(support.DesktopTestCase):
         for index, (line, _) in enumerate(REPLIES):
             reply = send(self.desktop, f"reply-{index}", f"{HOST_IPV4}:2198",
                          "--bind", "192.0.2.3", "--reply-text", f"Here I am\\n{line}")
-            self.assertEqual(reply.wait(timeout=30), 0, self.desktop.log(reply))
+            self.assertEqual(reply.wait(timeout=WAIT_CEILING), 0, self.desktop.log(reply))
         wait_until(lambda: program.entry_count() == len(REPLIES), WAIT_CEILING,
                    f"{len(REPLIES)} entries")
         self.assertEqual(program.labels(), [name for _, name in REPLIES])

@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "escapes.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtwaits.h"
 #include "testnetwork.h"
 #include "windowfixture.h"
@@ -67,9 +68,9 @@ QStringList ofFamily(const QStringList& labels, bool ipv6) {
     return kept;
 }
 
-TEST(LabelTable, WindowListsTheTableLabels) {
-    std::string why;
-    ASSERT_TRUE(test::insideTestNetwork(why)) << why;
+using LabelTable = test::InsideTestNetwork;
+
+TEST_F(LabelTable, WindowListsTheTableLabels) {
     const std::vector<ReplyCase> cases = readReplyTable();
     QStringList expected;
     for (const ReplyCase& c : cases)

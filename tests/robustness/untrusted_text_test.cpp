@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "listboxitemlook.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtwaits.h"
 #include "testnetwork.h"
 #include "waits.h"
@@ -47,9 +48,9 @@ QString labelFor(const UntrustedDetail& detail) {
 // Entries arrive through the real path (socket, hand-over, reply handler, list) with their exact
 // labels, and a screen reader sees each of them whole, in list order, named by its label as the
 // list shows it.
-TEST(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
-    std::string why;
-    ASSERT_TRUE(test::insideTestNetwork(why)) << why;
+using UntrustedText = test::InsideTestNetwork;
+
+TEST_F(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
     test::DeviceLink device;
     const auto window = createForm<TOrvelLumoraNetlocus>();
     for (const UntrustedDetail& detail : untrustedDetails)
@@ -119,7 +120,7 @@ private:
 
 // Markup is drawn character by character: the row is as wide as the text with its tags and
 // entities, not as the rich text they would make.
-TEST(UntrustedText, MarkupIsDrawnAsPlainText) {
+TEST_F(UntrustedText, MarkupIsDrawnAsPlainText) {
     struct Case {
         QString label;
         QString asRichText; // what rich-text interpretation would show
@@ -145,7 +146,7 @@ TEST(UntrustedText, MarkupIsDrawnAsPlainText) {
 
 // Rows holding control characters, NUL or U+FFFD keep to their own row: a reference row after
 // each of them looks exactly like the reference row that comes first.
-TEST(UntrustedText, ControlCharactersStayInTheirRow) {
+TEST_F(UntrustedText, ControlCharactersStayInTheirRow) {
     const QString reference = "192.0.2.9 [KNX Hubline Server WWWW]";
     QStringList labels = {reference};
     for (const UntrustedDetail& detail : untrustedDetails)

@@ -6,6 +6,7 @@
 #include "devicelink.h"
 #include "dialogdismisser.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtwaits.h"
 #include "testnetwork.h"
 #include "testsocket.h"
@@ -38,13 +39,7 @@ void clickSearch(TOrvelLumoraNetlocus& window) {
     QTest::mouseClick(window.Button1, Qt::LeftButton);
 }
 
-class WindowFaults : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(test::insideTestNetwork(why)) << why;
-    }
-};
+using WindowFaults = test::InsideTestNetwork;
 
 // The port is held before the window opens: the first search fails silently, sends nothing and
 // leaves nothing bound; once the holder lets go, the next Search opens the endpoint on both

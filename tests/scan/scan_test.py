@@ -22,7 +22,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
+from testkit import (WAIT_CEILING, Datagram, in_device_namespace,  # noqa: E402
+                     refuse_outside_test_network, reported_datagrams, wait_until)
 
 SCAN = os.environ.get("NETLOCUS_SCAN", "netlocus-scan")
 DEVSIM = os.environ.get("NETLOCUS_DEVSIM", "netlocus-devsim")
@@ -71,10 +72,6 @@ def of_family(labels, ipv6):
     return [label for label in labels if family(label) == ipv6]
 
 
-def in_device_namespace(argv, namespace=None):
-    return ["ip", "netns", "exec", namespace or os.environ["NETLOCUS_TEST_NETNS_DEVICE"], *argv]
-
-
 def send_reply(sender, datagram_escaped):
     """Sends one datagram from the device address `sender` to the host, and waits until sent."""
     host = f"[{HOST_IPV6}]:2198" if ":" in sender else f"{HOST_IPV4}:2198"
@@ -111,8 +108,6 @@ class Listener:
     """A simulator in a device namespace that reports what reaches its port 2198; by default it
     only reports, otherwise it answers as `options` say."""
 
-    REPORT = re.compile(r'received from=(\S+) to=(\S+) bytes=(\d+) text="(.*)"$')
-
     def __init__(self, options=("--share-port", "--answer", "any", "--reply-to", "192.0.2.2:9"),
                  namespace=None):
         self.process = subprocess.Popen(
@@ -129,7 +124,7 @@ class Listener:
             self.lines.append(line.rstrip("\n"))
 
     def received(self):
-        return [match.groups() for match in map(self.REPORT.match, list(self.lines)) if match]
+        return reported_datagrams(list(self.lines))
 
     def end(self):
         self.process.terminate()
@@ -203,8 +198,8 @@ class Probes(ScanTestCase):
     def test_both_probes_leave_port_2198_for_the_limited_broadcast_address(self):
         scan = self.start("--timeout", "0")
         self.assertEqual(self.listener.received(), [
-            (f"{HOST_IPV4}:2198", "255.255.255.255", "15", r"Searching olts\n"),
-            (f"{HOST_IPV4}:2198", "255.255.255.255", "15", r"Searching osls\n"),
+            Datagram(f"{HOST_IPV4}:2198", "255.255.255.255", 15, r"Searching olts\n"),
+            Datagram(f"{HOST_IPV4}:2198", "255.255.255.255", 15, r"Searching osls\n"),
         ])
         scan.process.send_signal(signal.SIGINT)
         self.assertEqual(scan.finish(), 1, "no device answered")

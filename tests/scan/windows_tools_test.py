@@ -20,10 +20,12 @@ import subprocess
 import sys
 import threading
 import unittest
+from dataclasses import replace
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scan_test as linux  # noqa: E402  the Linux scan's test: its helpers and cases
-from testkit import WAIT_CEILING, refuse_outside_test_network, wait_until  # noqa: E402
+from testkit import (WAIT_CEILING, Datagram, refuse_outside_test_network,  # noqa: E402
+                     wait_until)
 
 WINE_RUN = os.environ.get("NETLOCUS_WINE_RUN", "")
 SCAN_EXE = (WINE_RUN, os.environ.get("NETLOCUS_SCAN_EXE", ""))
@@ -132,9 +134,9 @@ class WindowsDevsim(unittest.TestCase):
                          rf"^sent 3 datagrams \(48 bytes\) to {device}:2199 in .*, 0 failed\n$")
         wait_until(lambda: len(listener.received()) == 3, WAIT_CEILING, lambda: listener.lines)
         received = listener.received()
-        self.assertEqual(len({sender for sender, *_ in received}), 1, "all from one socket")
-        self.assertEqual([(sender.rsplit(":", 1)[0], *rest) for sender, *rest in received],
-                         [(linux.HOST_IPV4, device, "16", r"Here I am\nKNX \xC3\xA9")] * 3)
+        self.assertEqual(len({d.source for d in received}), 1, "all from one socket")
+        self.assertEqual([replace(d, source=d.source.rsplit(":", 1)[0]) for d in received],
+                         [Datagram(linux.HOST_IPV4, device, 16, r"Here I am\nKNX \xC3\xA9")] * 3)
 
 
 class NoNetwork(unittest.TestCase):
@@ -184,8 +186,8 @@ class Interfaces(unittest.TestCase):
         for interface, (host, _, device) in self.devices.items():
             with self.subTest(interface=interface):
                 self.assertEqual(device.received(), [
-                    (f"{host}:2198", "255.255.255.255", "15", r"Searching olts\n"),
-                    (f"{host}:2198", "255.255.255.255", "15", r"Searching osls\n")])
+                    Datagram(f"{host}:2198", "255.255.255.255", 15, r"Searching olts\n"),
+                    Datagram(f"{host}:2198", "255.255.255.255", 15, r"Searching osls\n")])
 
     def test_interface_names_the_network_to_search(self):
         first, second = self.devices

@@ -9,11 +9,6 @@ namespace netlocus::test {
 
 namespace {
 
-std::string environment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
-
 // The host's address in the family of `deviceAddress`, from the harness.
 std::string hostAddressFor(std::string_view deviceAddress) {
     const char* name = deviceAddress.find(':') == std::string_view::npos

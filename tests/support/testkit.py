@@ -1,20 +1,27 @@
-"""What every Python test shares: the ceiling of its waits, the wait on a condition, and the
-refusal to send anything outside the private test network that tests/netns/netns-run.sh made.
+"""What every Python test shares: the time scale of a sanitizer build, the ceiling of its waits,
+the wait on a condition, the refusal to send anything outside the private test network that
+tests/netns/netns-run.sh made, commands run in the test network's device namespace, and the
+datagrams that a simulator there reports.
 
 A test's directory is not this one: a script puts tests/support on sys.path before it imports
 this module (tests/e2e/desktop.py does so for everything built on the end-to-end harness)."""
 
 import os
+import re
 import socket
 import time
+from dataclasses import dataclass
 
-# Sanitizer builds run the same programs several times slower.
+# A sanitizer build's tests run with its runtime's options set (netlocus_sanitizer_environment in
+# tests/CMakeLists.txt), and the same programs run several times slower: every ceiling and bound
+# of a test grows by TIME_SCALE there, as the C++ tests' waitCeiling() does (tests/support/waits.h).
 SANITIZED = any(key in os.environ for key in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
+TIME_SCALE = 4 if SANITIZED else 1
 
 # How long a test waits for something that must happen. The waits end as soon as it does; the
 # ceiling only turns what never happens into a failure, so it lies far beyond what a quiet machine
 # needs, and a machine busy with other work, or a sanitizer build, still gets there within it.
-WAIT_CEILING = 240 if SANITIZED else 60
+WAIT_CEILING = 60 * TIME_SCALE
 
 
 def wait_until(condition, timeout, what, interval=0.02):
@@ -57,3 +64,37 @@ def refuse_outside_test_network():
     if foreign:
         raise SystemExit(f"interfaces {foreign} are not the test network's; refusing to "
                          "broadcast here")
+
+
+def in_device_namespace(argv, namespace=None):
+    """The command line that runs argv in the harness's device namespace, or in the one named (the
+    second LAN's). "ip netns exec" enters the namespace and then executes the command in its own
+    process, so the PID a test holds is the command's."""
+    namespace = namespace or os.environ.get("NETLOCUS_TEST_NETNS_DEVICE")
+    if not namespace:
+        raise AssertionError("this topology has no device namespace")
+    return ["ip", "netns", "exec", namespace, *argv]
+
+
+@dataclass(frozen=True)
+class Datagram:
+    """One datagram that reached a simulator started with --report."""
+    source: str  # ADDRESS:PORT
+    destination: str  # ADDRESS
+    size: int
+    text: str  # as devsim escapes it: "Searching olts\n" arrives as 'Searching olts\\n'
+
+
+_REPORT = re.compile(r'received from=(\S+) to=(\S+) bytes=(\d+) text="(.*)"$')
+
+
+def reported_datagrams(lines):
+    """The datagrams that a simulator's --report output lines name, in order; its other lines
+    ("listening on ...") are passed over."""
+    found = []
+    for line in lines:
+        match = _REPORT.match(line)
+        if match:
+            source, destination, size, text = match.groups()
+            found.append(Datagram(source, destination, int(size), text))
+    return found

@@ -17,11 +17,6 @@ namespace netlocus::test {
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // The interfaces that tests/netns/netns-run.sh made for this topology.
 std::set<std::string> harnessInterfaces() {
     std::set<std::string> names;
@@ -66,6 +61,11 @@ bool inNamespaceNamed(const std::string& name) {
 #endif
 
 } // namespace
+
+std::string environment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value ? value : fallback;
+}
 
 std::string topology() {
     return environment("NETLOCUS_TEST_TOPOLOGY");

@@ -22,6 +22,10 @@ bool insideTestNetwork(std::string& why);
 template <typename Body> void inNamespace(const std::string& name, Body&& body);
 #endif
 
+// The environment variable `name` (the harness sets NETLOCUS_TEST_...), or `fallback` when it is
+// unset.
+std::string environment(const char* name, const char* fallback = "");
+
 // The harness's topology ("lan", "two-lans" ...; see tests/netns/netns-run.sh).
 std::string topology();
 // The device namespace's name, from the harness; empty when the topology has none.

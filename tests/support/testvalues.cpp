@@ -9,6 +9,10 @@ std::vector<std::uint8_t> bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+std::u16string wide(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
 sockaddr_storage socketAddress(const std::string& text, std::uint16_t port) {
     sockaddr_storage storage{};
     sockaddr_in v4{};

@@ -11,8 +11,12 @@ bool underSanitizer() {
     return std::getenv("ASAN_OPTIONS") || std::getenv("TSAN_OPTIONS");
 }
 
+int timeScale() {
+    return underSanitizer() ? 4 : 1;
+}
+
 std::chrono::milliseconds waitCeiling() {
-    return underSanitizer() ? 4min : 1min;
+    return 1min * timeScale();
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds ceiling) {

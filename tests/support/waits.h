@@ -9,10 +9,16 @@
 
 namespace netlocus::test {
 
-// True in a sanitizer build's test run, where time and memory figures say little.
+// True in a sanitizer build's test run (its runtime's options are set: see
+// netlocus_sanitizer_environment in tests/CMakeLists.txt), where time and memory figures say
+// little.
 bool underSanitizer();
 
-// One minute, four under a sanitizer.
+// How many times longer a test's waits may take: a sanitizer build runs the same programs several
+// times slower. The Python tests' kit (testkit.py, TIME_SCALE) has the same scale.
+int timeScale();
+
+// One minute, times the time scale.
 std::chrono::milliseconds waitCeiling();
 
 // Checks `condition` every few milliseconds until it holds; false if `ceiling` passes first.

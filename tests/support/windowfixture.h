@@ -7,8 +7,9 @@
 #include "controls/tbutton.h"
 #include "controls/tlistbox.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtprinters.h"
-#include "testnetwork.h"
+#include "qtwaits.h"
 #include "udpserver.h"
 
 #include <QStringList>
@@ -27,13 +28,14 @@ inline QStringList labelsOf(const TListBox& list) {
     return labels;
 }
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public InsideTestNetwork {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         window = createForm<TOrvelLumoraNetlocus>();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(test::waitForWindowExposed(window.get()));
         list = window->ListBox1;
     }
 

@@ -6,6 +6,7 @@
 #include "controls/tlistbox.h"
 #include "listboxlook.h"
 #include "pixels.h"
+#include "qtwaits.h"
 #include "scrollbarlook.h"
 
 #include <QPainter>
@@ -45,7 +46,7 @@ protected:
         list.SetItemIndex(0);
         list.show();
         list.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        ASSERT_TRUE(test::waitForWindowActive(&list));
         list.setFocus();
         ASSERT_TRUE(list.hasFocus()) << "the dotted outline shows only with focus";
 

@@ -1,10 +1,10 @@
 // The runs' maths and the state machines that start them, stepped through time by hand.
 #include "animatedvalue.h"
 #include "buttonanimations.h"
+#include "colourtext.h"
 #include "itemtextcolour.h"
 #include "runs.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,11 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string hex(QRgb colour) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", colour);
-    return text;
-}
+using test::hex;
 
 const RunTime t0 = RunTime{} + 10s;
 

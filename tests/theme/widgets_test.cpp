@@ -3,6 +3,7 @@
 #include "buttonlook.h"
 #include "focushalo.h"
 #include "pixels.h"
+#include "qtwaits.h"
 #include "scrollbarstyle.h"
 #include "stylebook.h"
 
@@ -46,7 +47,7 @@ TEST_F(ThemeWidgets, HaloShowsOnTheNeighbourBelowOnlyWhileGlowing) {
     FocusHalo halo(&button, *m_book.resolveAs<ButtonLook>({"Button1Style1", "", ""}),
                    [&] { return glowing; });
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::waitForWindowExposed(&window));
 
     EXPECT_EQ(halo.geometry(), QRect(-8, -8, 266, 49));
     QImage image = window.grab().toImage();
@@ -79,7 +80,7 @@ protected:
         m_bar.setPageStep(221);
         m_bar.setSingleStep(1);
         m_bar.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_bar));
+        ASSERT_TRUE(test::waitForWindowExposed(&m_bar));
     }
 
     std::unique_ptr<ScrollBarStyle> m_style;

@@ -4,6 +4,7 @@
 // The window broadcasts when it is created, so this runs inside the private test network.
 #include "buttonlook.h"
 #include "pixels.h"
+#include "qtwaits.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ protected:
         if (HasFatalFailure())
             return;
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitForWindowActive(window.get()));
     }
 
     void TearDown() override {
@@ -110,7 +111,7 @@ TEST_F(WindowLook, DeactivatingTheWindowRunsFocusBackAndReactivatingRunsItForwar
     other.resize(50, 50);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(test::waitForWindowActive(&other));
     QImage image = grab();
     EXPECT_EQ(pixelAt(image, 125, 0), "FF01BAE9") << "the backward run starts at its first value";
     EXPECT_EQ(pixelAt(image, 125, 34), "FFFFFFFF") << "the halo goes at once";
@@ -121,7 +122,7 @@ TEST_F(WindowLook, DeactivatingTheWindowRunsFocusBackAndReactivatingRunsItForwar
                "caption stays grey");
 
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitForWindowActive(window.get()));
     ASSERT_TRUE(window->Button1->hasFocus()) << "focus comes back with the window";
     advance(200ms);
     image = grab();
@@ -202,12 +203,12 @@ TEST_F(WindowLook, TheSelectionBarLosesItsOutlineWhileAnotherWindowIsInFront) {
     browser.resize(50, 50);
     browser.show();
     browser.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    ASSERT_TRUE(test::waitForWindowActive(&browser));
     EXPECT_FALSE(dottedTop());
     EXPECT_EQ(pixelAt(grab(), bar.left() + 20, bar.top()), "FF3DC9ED");
 
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitForWindowActive(window.get()));
     EXPECT_TRUE(dottedTop());
 }
 

@@ -4,6 +4,7 @@
 #include "desktopshell.h"
 #include "qtprinters.h"
 #include "waits.h"
+#include "winepath.h"
 
 #include <QString>
 #include <cstdio>
@@ -14,14 +15,6 @@
 
 namespace netlocus::test {
 namespace {
-
-// A path of the build tree as Windows sees it: drive Z: is the root.
-std::wstring windowsPath(const std::string& linuxPath) {
-    std::wstring path = L"Z:";
-    for (const char c : linuxPath)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    return path;
-}
 
 // Names the recorder as the open command of "http" addresses, as a browser registers itself (in
 // the test's own prefix: Wine's shell reads the classes root alone, not the user's classes); what

@@ -22,7 +22,7 @@ public:
         if (HasFatalFailure())
             return;
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitForWindowActive(window.get()));
     }
 
     void keyDown(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool repeat = false) {

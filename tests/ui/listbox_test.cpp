@@ -5,6 +5,7 @@
 #include "listboxaccessible.h"
 #include "listboxitemlook.h"
 #include "qtprinters.h"
+#include "qtwaits.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -24,7 +25,7 @@ protected:
         installListBoxAccessibility();
         list.resize(250, 223);
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(test::waitForWindowExposed(&list));
         QObject::connect(&list, &TListBox::OnItemClick, &list,
                          [this](QObject*, TListBoxItem* item) { clicked.push_back(rowOf(item)); });
     }

@@ -6,13 +6,13 @@
 #include "controls/tlistbox.h"
 #include "framepacer.h"
 #include "listboxitemlook.h"
+#include "paintcounter.h"
 #include "qtprinters.h"
 #include "qtwaits.h"
 #include "runs.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
@@ -26,31 +26,13 @@ using namespace std::chrono_literals;
 
 RunTime heldNow = RunTime{} + 1h;
 
-// Counts a widget's paint events and keeps the region of the last.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-
-    int count = 0;
-    QRegion lastRegion;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-            lastRegion = static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-};
-
 class ListPaceTest : public testing::Test {
 protected:
     void SetUp() override {
         list.setRunClock(RunClock([] { return heldNow; }));
         list.resize(250, 223);
         list.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        ASSERT_TRUE(test::waitForWindowExposed(&list));
         ASSERT_TRUE(test::serveEventsUntil([&] { return paints.count > 0; }));
         QCoreApplication::processEvents();
         paints.count = 0;
@@ -132,7 +114,7 @@ protected:
     }
 
     TListBox list;
-    PaintCounter paints{list};
+    test::PaintCounter paints{list};
     TListBoxItem* hover = nullptr;
 };
 

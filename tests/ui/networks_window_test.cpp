@@ -51,11 +51,12 @@ std::string probeLine(const std::string& host, const char* text) {
     return "received from=" + host + ":2198 to=255.255.255.255 bytes=15 text=\"" + text + "\"";
 }
 
-class NetworksWindowTest : public ::testing::Test {
+class NetworksWindowTest : public InsideTestNetwork {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(insideTestNetwork(why)) << why;
+        InsideTestNetwork::SetUp();
+        if (HasFatalFailure())
+            return;
         networks = networksOf(topology());
         for (const Network& network : networks) {
             std::vector<std::string> arguments = {"--report", "--bind", network.deviceAddress};
@@ -96,7 +97,7 @@ protected:
 
 TEST_F(NetworksWindowTest, DevicesOnEveryNetworkAreListedAtStartAndAfterSearch) {
     auto window = createForm<TOrvelLumoraNetlocus>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(test::waitForWindowExposed(window.get()));
     TListBox& list = *window->ListBox1;
     EXPECT_TRUE(serveEventsUntil([&] { return sortedLabelsOf(list) == expected; }))
         << sortedLabelsOf(list).join(u", ").toStdString();

@@ -2,6 +2,7 @@
 // probes before it serves any event, takes in the replies, and ends with status 0 on SIGTERM.
 // netlocus-counted, the same main block and window with the window's events counted, shows that
 // the replies became entries and that the window was torn down before the process ended.
+#include "networkguard.h"
 #include "qtprinters.h"
 #include "qtwaits.h"
 #include "testnetwork.h"
@@ -28,11 +29,9 @@ struct Program {
     bool counted; // writes the window's counts as the window goes
 };
 
-class ProgramTest : public ::testing::TestWithParam<Program> {};
+class ProgramTest : public InsideTestNetwork, public ::testing::WithParamInterface<Program> {};
 
 TEST_P(ProgramTest, SearchesAtOnceListsRepliesAndEndsWithStatusZeroOnSigterm) {
-    std::string why;
-    ASSERT_TRUE(insideTestNetwork(why)) << why;
     const TestSocket device = TestSocket::inDeviceNamespace("0.0.0.0");
 
     QProcess program;

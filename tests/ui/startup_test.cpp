@@ -6,6 +6,7 @@
 #include "dialogdismisser.h"
 #include "guard.h"
 #include "mainunit.h"
+#include "networkguard.h"
 #include "qtprinters.h"
 #include "qtwaits.h"
 #include "startupshow.h"
@@ -29,9 +30,9 @@ TApplication& application() {
     return *static_cast<TApplication*>(QCoreApplication::instance());
 }
 
-TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeavesRun) {
-    std::string why;
-    ASSERT_TRUE(insideTestNetwork(why)) << why;
+using StartupTest = InsideTestNetwork;
+
+TEST_F(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeavesRun) {
     TOrvelLumoraNetlocus* form = nullptr;
     application().Initialize();
     application().CreateForm(form);
@@ -53,7 +54,7 @@ TEST(StartupTest, AFailedFirstSearchDestroysTheHalfBuiltWindowBeforeTheErrorLeav
     EXPECT_TRUE(portIsFree(AF_INET)) << "the endpoint closed with the window";
 }
 
-TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
+TEST_F(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
     DialogDismisser user;
     showApplicationError(std::make_exception_ptr(EIdSocketError(ENETUNREACH)));
     ASSERT_EQ(user.boxes.size(), 1u);
@@ -64,7 +65,7 @@ TEST(StartupTest, TheApplicationErrorBoxNamesTheErrorsKindAndMessage) {
     EXPECT_EQ(box.modality, Qt::ApplicationModal);
 }
 
-TEST(StartupTest, AnErrorEscapingAHandlerIsShownWithItsTextAndTheProgramGoesOn) {
+TEST_F(StartupTest, AnErrorEscapingAHandlerIsShownWithItsTextAndTheProgramGoesOn) {
     DialogDismisser user;
     bool after = false;
     guarded([] { throw std::runtime_error("cannot <b>send</b>"); });

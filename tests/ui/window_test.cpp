@@ -63,7 +63,7 @@ TEST_F(WindowTest, HasItsFixedSizeTitleAndNoTitleBarButtons) {
 
 TEST_F(WindowTest, NoControlHasFocusAtOpenThenTabGoesSearchExitListAndRound) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::waitForWindowActive(window.get()));
     for (QWidget* control : {static_cast<QWidget*>(window->Button1),
                              static_cast<QWidget*>(window->Button2), static_cast<QWidget*>(list)})
         EXPECT_FALSE(control->hasFocus()) << control->objectName().toStdString();

@@ -13,6 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.dirname(HERE)]  # this directory's modules and tests/e2e's
 import screen  # noqa: E402
 import support  # noqa: E402
+from testkit import WAIT_CEILING  # noqa: E402
 from winewindow import ERROR_TITLE, WineNetlocus  # noqa: E402
 
 # In this test's own host namespace (netns-run.sh's), which the filter goes with.
@@ -30,9 +31,9 @@ class StartupFailure(support.DesktopTestCase):
         if nft is None:
             self.fail("needs nft (Debian's nftables) to filter the test network's packets")
         for command in DROP_PROBES:
-            subprocess.run([nft, *command], check=True, timeout=30)
+            subprocess.run([nft, *command], check=True, timeout=WAIT_CEILING)
         self.addCleanup(subprocess.run, [nft, "delete", "table", "inet", "netlocus_test"],
-                        timeout=30)
+                        timeout=WAIT_CEILING)
 
     def test_a_refused_first_search_shows_application_error_and_exits_1(self):
         self.drop_probes()

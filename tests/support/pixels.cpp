@@ -1,6 +1,5 @@
 #include "pixels.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace netlocus::test {
@@ -13,12 +12,6 @@ int distance(QRgb a, QRgb b) {
 }
 
 } // namespace
-
-std::string hex(QRgb colour) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", colour);
-    return text;
-}
 
 std::string pixelAt(const QImage& image, int x, int y) {
     return hex(image.pixel(x, y));

@@ -2,14 +2,14 @@
 // colour, and the places where text left ink on a plain background.
 #pragma once
 
+#include "colourtext.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRgb>
 #include <string>
 
 namespace netlocus::test {
-
-std::string hex(QRgb colour);
 
 // The pixel at (x, y) as AARRGGBB text.
 std::string pixelAt(const QImage& image, int x, int y);
