@@ -40,6 +40,10 @@ template <typename Ready> bool spinUntil(Ready&& ready, HandOver::Clock::duratio
 
 } // namespace
 
+HandOver::Lane::Lane(Load largestPost, const WakeSignal& roomMade)
+    : m_largestPost(largestPost)
+    , m_roomMade(roomMade) {}
+
 HandOver::HandOver(std::function<void()> waker)
     : m_waker(std::move(waker)) {}
 
@@ -48,11 +52,29 @@ HandOver::~HandOver() {
 }
 
 std::optional<HandOver::Clock::time_point> HandOver::post(std::function<void()> call, Pace pace) {
+    return enqueue({std::move(call), pace, nullptr, {}});
+}
+
+void HandOver::post(Lane& lane, std::function<void()> call, Load load, Pace pace) {
+    enqueue({std::move(call), pace, &lane, load});
+}
+
+std::optional<HandOver::Clock::time_point> HandOver::enqueue(Pending pending) {
     bool wake = false;
     std::optional<Clock::time_point> owed;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(call), pace});
+        Lane* const lane = pending.lane;
+        const Load load = pending.load;
+        if (lane != nullptr &&
+            lane->m_queued.datagrams + load.datagrams >= lane->m_largestPost.datagrams)
+            pending.pace = Pace::Burst;
+        const Pace pace = pending.pace;
+        m_queue.push_back(std::move(pending));
+        if (lane != nullptr) {
+            lane->m_queued.datagrams += load.datagrams;
+            lane->m_queued.bytes += load.bytes;
+        }
         m_queued.store(m_queue.size(), std::memory_order_release);
         if (!m_draining && !m_wakeRequested) {
             const auto now = Clock::now();
@@ -72,6 +94,41 @@ std::optional<HandOver::Clock::time_point> HandOver::post(std::function<void()> 
     if (wake)
         askWaker();
     return owed;
+}
+
+bool HandOver::claimRoom(Lane& lane) {
+    const std::lock_guard lock(m_mutex);
+    const Load& queued = lane.m_queued;
+    const Load& largest = lane.m_largestPost;
+    if (queued.datagrams == 0 || (queued.datagrams + largest.datagrams <= readAheadDatagrams &&
+                                  queued.bytes + largest.bytes <= readAheadBytes))
+        return true;
+    lane.m_waitingForRoom = true;
+    return false;
+}
+
+// On the UI thread, once a call has run. A poster waiting for room is told once its lane is down
+// to half the bound, so that it then posts many calls before it may have to wait again.
+void HandOver::release(Lane& lane, Load load) {
+    bool roomMade = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        lane.m_queued.datagrams -= load.datagrams;
+        lane.m_queued.bytes -= load.bytes;
+        if (lane.m_waitingForRoom && lane.m_queued.datagrams <= readAheadDatagrams / 2 &&
+            lane.m_queued.bytes <= readAheadBytes / 2) {
+            lane.m_waitingForRoom = false;
+            roomMade = true;
+        }
+    }
+    if (roomMade)
+        lane.m_roomMade.raise();
+}
+
+void HandOver::run(Pending& next) {
+    next.call();
+    if (next.lane != nullptr)
+        release(*next.lane, next.load);
 }
 
 void HandOver::wakeIfDue() {
@@ -114,23 +171,26 @@ bool HandOver::awaitNextCall() const {
     return spinUntil([this] { return m_queued.load(std::memory_order_acquire) != 0; }, uiSpin);
 }
 
-void HandOver::runPending() {
+std::optional<HandOver::Clock::time_point> HandOver::runPending() {
+    Clock::time_point woken;
     {
         const std::lock_guard lock(m_mutex);
         m_wakeRequested = false;
         // A handler that runs a nested event loop must not start a second drain inside the first.
-        if (m_draining)
-            return;
+        if (m_draining || m_queue.empty())
+            return std::nullopt;
         m_draining = true;
         m_wakeOwed.reset();
+        woken = Clock::now();
+        m_lastWake = woken;
     }
-    const auto deadline = Clock::now() + drainBudget;
+    const auto deadline = woken + drainBudget;
     bool wakeAgain = false;
     bool burst = false; // the last call came from a burst still under way
     for (;;) {
         if (Pending next; takeNext(next)) {
             burst = next.pace == Pace::Burst;
-            next.call();
+            run(next);
             if (Clock::now() < deadline)
                 continue;
         } else if (burst && Clock::now() < deadline && awaitNextCall()) {
@@ -150,8 +210,11 @@ void HandOver::runPending() {
         }
         break;
     }
-    if (wakeAgain)
+    if (wakeAgain) {
         askWaker();
+        return std::nullopt;
+    }
+    return woken + wakeInterval;
 }
 
 void HandOver::serviceUntil(const std::function<bool()>& done) {
@@ -166,7 +229,7 @@ void HandOver::serviceUntil(const std::function<bool()>& done) {
             Pending next;
             if (!takeNext(next))
                 break;
-            next.call();
+            run(next);
         }
         if (finished)
             return;

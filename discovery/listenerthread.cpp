@@ -1,24 +1,30 @@
 #include "listenerthread.h"
 
+#include "datagrambatch.h"
+#include "datagramrecipient.h"
 #include "retrydelay.h"
+#include "senderfilter.h"
 #include "socketexceptions.h"
+#include "sockethandle.h"
 #include "waitslice.h"
 
-#include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace netlocus {
 
-TIdListenerThread::TIdListenerThread(SocketHandle socket, HandOver& handOver, SocketApi& sockets,
-                                     std::size_t bufferSize, BatchHandler onBatch,
-                                     FailureHandler onFailure)
-    : m_socket(socket)
+TIdListenerThread::TIdListenerThread(TIdSocketHandle& binding, HandOver& handOver,
+                                     SocketApi& sockets, SenderFilter& senders,
+                                     std::size_t bufferSize, DatagramRecipient& recipient)
+    : m_binding(binding)
+    , m_socket(binding.Handle)
     , m_handOver(handOver)
     , m_sockets(sockets)
+    , m_senders(senders)
     , m_bufferSize(bufferSize)
-    , m_onBatch(std::move(onBatch))
-    , m_onFailure(std::move(onFailure))
+    , m_recipient(recipient)
     , m_storage(receiveBatchLimit * bufferSize)
     , m_batch(receiveBatchLimit) {
     for (std::size_t i = 0; i < m_batch.size(); ++i)
@@ -34,6 +40,7 @@ bool TIdListenerThread::Start() {
     if (!wake)
         return false;
     m_wake.emplace(std::move(*wake));
+    m_lane.emplace(HandOver::Load{receiveBatchLimit, receiveBatchLimit * m_bufferSize}, *m_wake);
     try {
         m_thread = m_sockets.startThread([this] { run(); });
     } catch (const std::system_error&) {
@@ -68,11 +75,10 @@ void TIdListenerThread::run() {
                 break;
             if (!full) {
                 waitSet[0].revents = waitSet[1].revents = 0;
-                const int ready = m_sockets.wait(waitSet, waitTimeout());
+                const int ready = m_sockets.wait(waitSet, waitSliceMilliseconds);
                 const int waitError = lastSocketError();
                 if (m_stopRequested.load(std::memory_order_acquire))
                     break;
-                askForUiIfDue();
                 // Room made after the wait for it had ended; the stop request was looked at.
                 if (ready > 0 && waitSet[1].revents != 0)
                     m_wake->clear();
@@ -92,7 +98,7 @@ void TIdListenerThread::run() {
             }
             if (count > 0) {
                 failuresInARow = 0;
-                postBatch(static_cast<std::size_t>(count), full);
+                postBatch(keepDeviceSenders(static_cast<std::size_t>(count)), full);
             }
         } catch (...) {
             // Only copying a batch or building a message can get here (out of memory); drop it and
@@ -105,16 +111,10 @@ void TIdListenerThread::run() {
     m_handOver.interruptService();
 }
 
-// Waits on the wake signal alone until the UI thread has run enough of what was posted for one
-// more batch; false when the thread is told to stop meanwhile.
+// Waits on the wake signal alone until the hand-over has room in this thread's lane for one more
+// batch; false when the thread is told to stop meanwhile.
 bool TIdListenerThread::awaitRoom() {
-    for (;;) {
-        {
-            const std::lock_guard lock(m_queueMutex);
-            if (hasRoom())
-                return true;
-            m_waitingForRoom = true;
-        }
+    while (!m_handOver.claimRoom(*m_lane)) {
         if (m_stopRequested.load(std::memory_order_acquire))
             return false;
         WaitEntry wake{m_wake->handle(), POLLIN, 0};
@@ -123,13 +123,7 @@ bool TIdListenerThread::awaitRoom() {
             return false;
         m_wake->clear();
     }
-}
-
-// Room for one more batch of the largest kind; an empty queue takes any batch.
-bool TIdListenerThread::hasRoom() const {
-    return m_queuedDatagrams == 0 ||
-           (m_queuedDatagrams + receiveBatchLimit <= readAheadDatagrams &&
-            m_queuedBytes + receiveBatchLimit * m_bufferSize <= readAheadBytes);
+    return true;
 }
 
 // Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting, -1 when the
@@ -146,6 +140,21 @@ int TIdListenerThread::readBatch() {
     return -1;
 }
 
+// Moves the datagrams of the first `count` whose sender can be a device to the front, in arrival
+// order, and says how many they are. From any other sender a datagram leaves no trace, not even
+// the error event of one too large. Each record keeps its own buffer, so swapping moves both.
+std::size_t TIdListenerThread::keepDeviceSenders(std::size_t count) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_senders.admits(m_batch[i].sender, m_batch[i].interfaceIndex))
+            continue;
+        if (kept != i)
+            std::swap(m_batch[kept], m_batch[i]);
+        ++kept;
+    }
+    return kept;
+}
+
 // Waits out the pause for this many failures in a row on the wake signal alone, so that Stop()
 // still ends it at once.
 void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
@@ -156,85 +165,26 @@ void TIdListenerThread::pauseAfterFailure(unsigned failuresInARow) {
     m_sockets.wait(std::span(&wake, 1), delay);
 }
 
-// The wait slice, or less when the UI thread's wake-up falls due sooner.
-int TIdListenerThread::waitTimeout() const {
-    if (!m_wakeDue)
-        return waitSliceMilliseconds;
-    const auto left = *m_wakeDue - HandOver::Clock::now();
-    if (left <= HandOver::Clock::duration::zero())
-        return 0;
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, waitSliceMilliseconds));
-}
-
-void TIdListenerThread::askForUiIfDue() {
-    if (m_wakeDue && HandOver::Clock::now() >= *m_wakeDue) {
-        m_wakeDue.reset();
-        m_handOver.wakeIfDue();
-    }
-}
-
-// A full batch, or one that leaves many waiting, is a burst: the UI thread is asked at once.
+// A full batch is a burst: the UI thread is asked at once.
 void TIdListenerThread::postBatch(std::size_t count, bool full) {
+    if (count == 0)
+        return;
     DatagramBatch batch{std::span(m_batch).first(count), m_bufferSize};
-    const std::size_t bytes = batch.byteCount();
-    bool crowded = false;
-    {
-        const std::lock_guard lock(m_queueMutex);
-        crowded = m_queuedDatagrams + count >= receiveBatchLimit;
-    }
-    post([this, batch = std::move(batch)] { m_onBatch(*this, batch); }, count, bytes,
-         full || crowded ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
+    const HandOver::Load load{count, batch.byteCount()};
+    m_handOver.post(*m_lane,
+                    std::bind_front(&DatagramRecipient::deliver, &m_recipient, std::ref(*this),
+                                    std::ref(m_binding), std::move(batch)),
+                    load, full ? HandOver::Pace::Burst : HandOver::Pace::Trickle);
 }
 
 // The exception is made on the UI thread from plain values: one made here would share its
 // message's reference-counted text with the UI thread's reading of it.
 void TIdListenerThread::postFailure(int error, const char* context) {
-    post(
-        [this, error, context = std::string(context)] {
-            m_onFailure(*this, std::make_exception_ptr(EIdSocketError(error, context)));
-        },
-        1, 0, HandOver::Pace::Burst);
-}
-
-// Posts `call`, which holds this many datagrams and bytes, and counts them as queued until it
-// has run.
-void TIdListenerThread::post(std::function<void()> call, std::size_t datagrams, std::size_t bytes,
-                             HandOver::Pace pace) {
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_queuedDatagrams += datagrams;
-        m_queuedBytes += bytes;
-    }
-    try {
-        m_wakeDue = m_handOver.post(
-            [this, call = std::move(call), datagrams, bytes] {
-                call();
-                release(datagrams, bytes);
-            },
-            pace);
-    } catch (...) {
-        release(datagrams, bytes);
-        throw;
-    }
-}
-
-// On the UI thread, once a call has run. A thread waiting for room is woken once the queue is
-// down to half its bound, so that it then reads many batches before it may have to wait again.
-void TIdListenerThread::release(std::size_t datagrams, std::size_t bytes) {
-    bool wake = false;
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_queuedDatagrams -= datagrams;
-        m_queuedBytes -= bytes;
-        if (m_waitingForRoom && m_queuedDatagrams <= readAheadDatagrams / 2 &&
-            m_queuedBytes <= readAheadBytes / 2) {
-            m_waitingForRoom = false;
-            wake = true;
-        }
-    }
-    if (wake)
-        m_wake->raise();
+    m_handOver.post(*m_lane,
+                    std::bind_front(&DatagramRecipient::failedToReceive, &m_recipient,
+                                    std::ref(*this), std::ref(m_binding), error,
+                                    std::string(context)),
+                    {1, 0}, HandOver::Pace::Burst);
 }
 
 } // namespace netlocus

@@ -5,7 +5,6 @@
 #include "handover.h"
 #include "listenerthread.h"
 #include "senderaddress.h"
-#include "sendercheck.h"
 #include "socketapi.h"
 #include "wiretext.h"
 
@@ -21,9 +20,6 @@ namespace {
 // while a burst of replies from a large installation must wait there while the UI thread handles
 // them one at a time.
 constexpr int receiveBufferRequest = 16 * 1024 * 1024;
-
-// How long a snapshot of the host's addresses is trusted before it is taken again.
-constexpr auto hostAddressesLifetime = std::chrono::seconds(1);
 
 std::string socketName(const TIdSocketHandle& binding) {
     return binding.Family == AF_INET ? binding.IP + ":" + std::to_string(binding.Port)
@@ -78,7 +74,8 @@ void recordSender(TIdSocketHandle& binding, const sockaddr_storage& sender) {
 
 TIdUDPServer::TIdUDPServer(HandOver& handOver, SocketApi& sockets)
     : m_handOver(handOver)
-    , m_sockets(sockets) {}
+    , m_sockets(sockets)
+    , m_senders(sockets) {}
 
 TIdUDPServer::~TIdUDPServer() {
     close();
@@ -136,7 +133,7 @@ void TIdUDPServer::open() {
         throw;
     }
     m_sendingSocket = m_bindings.front().get();
-    refreshHostAddresses(std::chrono::steady_clock::now());
+    m_senders.refresh();
     startThreads();
     enableBroadcast();
 }
@@ -189,15 +186,9 @@ void TIdUDPServer::bindToAnyAddress(const TIdSocketHandle& binding) {
 // A thread that cannot start is left out; its socket stays bound until the endpoint closes.
 void TIdUDPServer::startThreads() {
     for (const auto& binding : m_bindings) {
-        TIdSocketHandle& receiving = *binding;
-        auto thread = std::make_unique<TIdListenerThread>(
-            receiving.Handle, m_handOver, m_sockets, BufferSize,
-            [this, &receiving](TIdListenerThread& from, const DatagramBatch& batch) {
-                deliver(from, receiving, batch);
-            },
-            [this, &receiving](TIdListenerThread& from, const std::exception_ptr& failure) {
-                raiseError(from, receiving, failure);
-            });
+        auto thread =
+            std::make_unique<TIdListenerThread>(*binding, m_handOver, m_sockets, m_senders,
+                                                BufferSize, static_cast<DatagramRecipient&>(*this));
         if (thread->Start())
             m_threads.push_back(std::move(thread));
     }
@@ -211,22 +202,6 @@ void TIdUDPServer::enableBroadcast() {
                              "cannot set broadcast permission on " + socketName(*binding));
         binding->BroadcastEnabled = BroadcastEnabled;
     }
-}
-
-bool TIdUDPServer::admitsSender(const sockaddr_storage& sender, unsigned arrivalInterface) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_hostAddressesTaken >= hostAddressesLifetime)
-        refreshHostAddresses(now);
-    const Arrival arrival = arrivalOf(sender, arrivalInterface, m_hostAddresses);
-    return checkSender(sender, arrival, m_hostAddresses) == SenderVerdict::Keep;
-}
-
-// A failure keeps the last snapshot, which is most likely still right, until the next try.
-void TIdUDPServer::refreshHostAddresses(std::chrono::steady_clock::time_point now) {
-    HostAddresses fresh;
-    if (m_sockets.hostAddresses(fresh) == 0)
-        m_hostAddresses = std::move(fresh);
-    m_hostAddressesTaken = now;
 }
 
 // Each thread in turn is stopped and joined; its socket closes with the others once no thread is
@@ -341,16 +316,13 @@ void TIdUDPServer::withBroadcastPermission(const std::string& destination,
                          "cannot restore broadcast permission after sending to " + destination);
 }
 
-// Every datagram of a batch passes here, in arrival order: the sender check, the sender's record,
-// the read event; whatever fails on the way is the error event. From a sender that cannot be a
-// device, not even the error event of a datagram too large is left behind. Nothing escapes: the
-// hand-over runs this where no exception may pass.
+// Every datagram of a batch passes here, in arrival order: the sender's record, the read event;
+// whatever fails on the way is the error event. Nothing escapes: the hand-over runs this where no
+// exception may pass.
 void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
-                           const DatagramBatch& batch) {
+                           const DatagramBatch& batch) noexcept {
     for (const DatagramBatch::Datagram& datagram : batch.datagrams()) {
         try {
-            if (!admitsSender(datagram.sender, datagram.interfaceIndex))
-                continue;
             if (datagram.truncated)
                 throw EIdSocketError(socketerror::messageTooLong,
                                      oversizeText(datagram, batch.bufferSize()));
@@ -361,6 +333,18 @@ void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
             raiseError(thread, binding, std::current_exception());
         }
     }
+}
+
+// The exception is made here, on the UI thread, from the plain values that the thread posted.
+void TIdUDPServer::failedToReceive(TIdListenerThread& thread, TIdSocketHandle& binding, int error,
+                                   const std::string& context) noexcept {
+    std::exception_ptr failure;
+    try {
+        failure = std::make_exception_ptr(EIdSocketError(error, context));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    raiseError(thread, binding, failure);
 }
 
 // The error event for `failure`.

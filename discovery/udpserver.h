@@ -3,21 +3,21 @@
 // thread through a HandOver. Sending goes out of the IPv4 socket.
 //
 // Everything but the receiving itself happens on the UI thread: opening, sending, closing and
-// both events. A receiving thread reads every datagram already waiting and posts them as one
-// batch, a copy of its own; on the UI thread the endpoint takes each datagram of the batch in
-// arrival order through the sender check (sendercheck.h: one whose sender cannot be a device leaves
-// no trace), the sender's record in the socket record and the read event; a datagram too large for
+// both events. A receiving thread reads every datagram already waiting, drops those whose sender
+// cannot be a device (senderfilter.h: they leave no trace) and posts the rest as one batch, a copy
+// of its own; on the UI thread the endpoint takes each datagram of the batch in arrival order
+// through the sender's record in the socket record and the read event; a datagram too large for
 // the buffer, a read handler that fails and a failure of the thread itself go to the error event.
-// The thread reads on while the UI thread handles what came before, up to a bounded queue of
-// batches (listenerthread.h); closing still handles every batch already read.
+// The thread reads on while the UI thread handles what came before, up to the hand-over's bound
+// on the read-ahead (handover.h); closing still handles every batch already read.
 #pragma once
 
-#include "hostaddresses.h"
+#include "datagramrecipient.h"
 #include "probes.h"
+#include "senderfilter.h"
 #include "socketexceptions.h"
-#include "socketplatform.h"
+#include "sockethandle.h"
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -35,23 +35,7 @@ class DatagramBatch;
 class TIdListenerThread;
 struct NetworkInterface;
 
-enum class TIdIPVersion { Id_IPv4, Id_IPv6 };
-
-// The record of one socket of the endpoint. PeerIP, PeerPort and IPVersion describe the sender of
-// the datagram whose read event runs now, or ran last: each datagram carries its own sender, and
-// the UI thread writes it here just before that datagram's read event.
-struct TIdSocketHandle {
-    int Family = AF_INET;                           // the socket's own family, AF_INET or AF_INET6
-    TIdIPVersion IPVersion = TIdIPVersion::Id_IPv4; // the sender's
-    std::string IP;                                 // local address: "0.0.0.0" or "::"
-    std::uint16_t Port = 0;                         // local port
-    SocketHandle Handle = invalidSocket;            // the socket; invalidSocket while closed
-    bool BroadcastEnabled = false;
-    std::u16string PeerIP; // sender address text, "192.0.2.15" or "2001:DB8:0:0:0:0:0:2"
-    std::uint16_t PeerPort = 0;
-};
-
-class TIdUDPServer {
+class TIdUDPServer : private DatagramRecipient {
 public:
     // AData is the datagram, exactly its length; it is valid only during the call.
     using TUDPReadEvent =
@@ -105,8 +89,10 @@ private:
     void withBroadcastPermission(const std::string& destination, const std::function<void()>& send);
 
     // On the UI thread, inside the hand-over of `thread`, which receives on `binding`.
-    void deliver(TIdListenerThread& thread, TIdSocketHandle& binding, const DatagramBatch& batch);
-    bool admitsSender(const sockaddr_storage& sender, unsigned arrivalInterface);
+    void deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
+                 const DatagramBatch& batch) noexcept override;
+    void failedToReceive(TIdListenerThread& thread, TIdSocketHandle& binding, int error,
+                         const std::string& context) noexcept override;
     void raiseError(TIdListenerThread& thread, TIdSocketHandle& binding,
                     const std::exception_ptr& failure);
 
@@ -115,12 +101,7 @@ private:
     std::vector<std::unique_ptr<TIdSocketHandle>> m_bindings;
     std::vector<std::unique_ptr<TIdListenerThread>> m_threads;
     TIdSocketHandle* m_sendingSocket = nullptr; // set exactly while the endpoint is open
-
-    // This host's addresses, taken at the open and again when older than a second (addresses
-    // come and go with DHCP and IPv6 privacy addresses). Read and written on the UI thread only.
-    void refreshHostAddresses(std::chrono::steady_clock::time_point now);
-    HostAddresses m_hostAddresses;
-    std::chrono::steady_clock::time_point m_hostAddressesTaken{};
+    SenderFilter m_senders;
 };
 
 } // namespace netlocus

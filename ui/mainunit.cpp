@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace netlocus {
@@ -64,6 +66,9 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
 
     m_handOver = std::make_unique<HandOver>(
         [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });
+    m_handOverTimer.setSingleShot(true);
+    m_handOverTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_handOverTimer, &QTimer::timeout, this, [this] { runHandOver(); });
     xxterSearcher = std::make_unique<TIdUDPServer>(*m_handOver, systemSocketApi());
     xxterSearcher->DefaultPort = discoveryPort;
     xxterSearcher->BroadcastEnabled = true;
@@ -98,10 +103,20 @@ void TOrvelLumoraNetlocus::DoClose(TCloseAction& action) {
 
 bool TOrvelLumoraNetlocus::event(QEvent* event) {
     if (event->type() == handOverEvent) {
-        guarded([this] { m_handOver->runPending(); });
+        runHandOver();
         return true;
     }
     return TForm::event(event);
+}
+
+void TOrvelLumoraNetlocus::runHandOver() {
+    guarded([this] {
+        if (const auto again = m_handOver->runPending()) {
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(*again - HandOver::Clock::now());
+            m_handOverTimer.start(std::max(wait, std::chrono::milliseconds::zero()));
+        }
+    });
 }
 
 void TOrvelLumoraNetlocus::Searchxxters() {

@@ -100,6 +100,8 @@ private:
     void appendEntry(const DeviceEntry& entry);
     void removeHighlight();
     std::unique_ptr<HandOver> m_handOver;
+    QTimer m_handOverTimer; // when the hand-over is to run again for the wake-ups it owes
+    void runHandOver();
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
     qsizetype m_labelBytes = 0;    // label text the list holds, in bytes
     bool m_listFull = false;       // a bound was reached; nothing is added until Search

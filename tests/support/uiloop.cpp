@@ -24,13 +24,18 @@ bool UiLoop::runUntil(const std::function<bool()>& done, std::chrono::millisecon
         const auto now = std::chrono::steady_clock::now();
         if (now >= end)
             return done();
-        std::unique_lock lock(m_mutex);
-        if (!m_woken.wait_until(lock, std::min(end, now + 10ms),
-                                [this] { return m_wakes != m_served; }))
-            continue;
-        m_served = m_wakes;
-        lock.unlock();
-        m_handOver.runPending();
+        // The hand-over's own timer, as the window keeps it: owed wake-ups come from no one else.
+        const bool due = m_runAgainAt && now >= *m_runAgainAt;
+        if (!due) {
+            auto until = std::min(end, now + 10ms);
+            if (m_runAgainAt)
+                until = std::min(until, *m_runAgainAt);
+            std::unique_lock lock(m_mutex);
+            if (!m_woken.wait_until(lock, until, [this] { return m_wakes != m_served; }))
+                continue;
+            m_served = m_wakes;
+        }
+        m_runAgainAt = m_handOver.runPending();
     }
     return true;
 }

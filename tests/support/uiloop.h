@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace netlocus::test {
 
@@ -30,6 +31,7 @@ private:
     std::condition_variable m_woken;
     int m_wakes = 0;
     int m_served = 0;
+    std::optional<HandOver::Clock::time_point> m_runAgainAt; // as runPending() last said
     HandOver m_handOver;
 };
 

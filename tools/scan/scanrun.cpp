@@ -17,8 +17,11 @@
 #include "udpserver.h"
 #include "wakesignal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -171,12 +174,18 @@ int runScan(const ScanOptions& options) {
     const auto probesSent = std::chrono::steady_clock::now();
     const auto deadline = probesSent + std::chrono::ceil<std::chrono::steady_clock::duration>(
                                            std::chrono::duration<double>(options.timeoutSeconds));
+    std::optional<HandOver::Clock::time_point> runAgainAt; // as the hand-over last said
     while (!printer.done()) {
         int timeout = -1;
+        const auto now = std::chrono::steady_clock::now();
         if (!options.waitsUntilInterrupted()) {
-            timeout = tools::pollTimeoutUntil(std::chrono::steady_clock::now(), deadline);
+            timeout = tools::pollTimeoutUntil(now, deadline);
             if (timeout == 0)
                 break;
+        }
+        if (runAgainAt) {
+            const int untilRun = tools::pollTimeoutUntil(now, *runAgainAt);
+            timeout = timeout < 0 ? untilRun : std::min(timeout, untilRun);
         }
         WaitEntry waits[] = {{wake->handle(), POLLIN, 0}, {stop.handle(), POLLIN, 0}};
         if (systemSocketApi().wait(waits, timeout) < 0) {
@@ -193,10 +202,11 @@ int runScan(const ScanOptions& options) {
             if (request != tools::StopKind::none)
                 tools::endAsStopped(request);
         }
-        if (waits[0].revents != 0) {
+        if (waits[0].revents != 0)
             wake->clear();
-            handOver.runPending();
-        }
+        if (waits[0].revents != 0 ||
+            (runAgainAt && std::chrono::steady_clock::now() >= *runAgainAt))
+            runAgainAt = handOver.runPending();
     }
     printer.stop();
     if (printer.writeError() != 0)
