@@ -1,6 +1,6 @@
-#include "applicationerror.h"
+#include "app/applicationerror.h"
 
-#include "guard.h"
+#include "ui/guard.h"
 
 namespace netlocus {
 

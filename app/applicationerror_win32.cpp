@@ -1,4 +1,4 @@
-#include "applicationerror.h"
+#include "app/applicationerror.h"
 
 #include <string>
 #include <windows.h>

@@ -1,5 +1,5 @@
-#include "desktopsession.h"
-#include "terminationsignals.h"
+#include "app/desktopsession.h"
+#include "app/terminationsignals.h"
 
 #include <utility>
 

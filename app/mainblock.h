@@ -6,9 +6,9 @@
 // around a window of its own derived from the program's.
 #pragma once
 
-#include "applicationerror.h"
-#include "qtarguments.h"
-#include "tapplication.h"
+#include "app/applicationerror.h"
+#include "app/qtarguments.h"
+#include "app/tapplication.h"
 
 #include <cstdlib>
 #include <exception>

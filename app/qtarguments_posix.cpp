@@ -1,4 +1,4 @@
-#include "qtarguments.h"
+#include "app/qtarguments.h"
 
 namespace netlocus {
 

@@ -1,4 +1,4 @@
-#include "startupshow.h"
+#include "app/startupshow.h"
 
 #include <QWidget>
 

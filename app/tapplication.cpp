@@ -1,8 +1,8 @@
-#include "tapplication.h"
+#include "app/tapplication.h"
 
-#include "desktopsession.h"
-#include "guard.h"
-#include "startupshow.h"
+#include "app/desktopsession.h"
+#include "app/startupshow.h"
+#include "ui/guard.h"
 
 #include <QSessionManager>
 #include <utility>

@@ -3,7 +3,7 @@
 // application's destruction tears the window down with everything it owns.
 #pragma once
 
-#include "controls/tform.h"
+#include "ui/controls/tform.h"
 
 #include <QApplication>
 #include <functional>

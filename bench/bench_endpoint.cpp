@@ -13,15 +13,15 @@
 // handleReply(). It prints replies handled per second (first to last delivery), replies lost, and
 // the namespace's RcvbufErrors (both families). Run it through bench/run-endpoint-bench.sh, never
 // outside the private test network: it binds the discovery port and the simulator floods the host.
-#include "handover.h"
-#include "probes.h"
-#include "reply.h"
-#include "senderaddress.h"
-#include "socketapi.h"
-#include "testnetwork.h"
-#include "udpserver.h"
-#include "udpstate.h"
-#include "uiloop.h"
+#include "discovery/endpoint/handover.h"
+#include "discovery/endpoint/senderaddress.h"
+#include "discovery/endpoint/udpserver.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/protocol/reply.h"
+#include "discovery/sockets/socketapi.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/uiloop.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,8 +4,8 @@
 // the same run; for appending also beside a floor, pushing the same label into a plain vector.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; sends nothing.
 //   bench_list [--quick]
-#include "listboxitemlook.h"
-#include "mainunit.h"
+#include "ui/mainunit.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -14,11 +14,11 @@
 //   bench_program [BURSTS [PHASE...]]      (default 5; every phase)
 // PHASE picks what runs: bursts, shown (steady, window shown), hidden (steady, window hidden),
 // held (bursts with the receive buffer held), so that a profile can cover one case alone.
-#include "mainunit.h"
-#include "paintcounter.h"
-#include "reply.h"
-#include "senderaddress.h"
-#include "udpserver.h"
+#include "discovery/endpoint/senderaddress.h"
+#include "discovery/endpoint/udpserver.h"
+#include "discovery/protocol/reply.h"
+#include "tests/support/paintcounter.h"
+#include "ui/mainunit.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // measured in the same run: widening the same bytes into a UTF-16 string, the least that any
 // handling of the datagram must do. The table at the end gives each case's CPU time as a multiple
 // of its floor's (CPU time, because the machine may be shared while this runs).
-#include "reply.h"
+#include "discovery/protocol/reply.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "copykeys.h"
+#include "ui/copykeys.h"
 
-#include "controls/tlistbox.h"
-#include "labeltext.h"
-#include "webaddress.h"
+#include "discovery/protocol/webaddress.h"
+#include "ui/controls/labeltext.h"
+#include "ui/controls/tlistbox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

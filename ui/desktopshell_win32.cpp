@@ -1,4 +1,4 @@
-#include "desktopshell.h"
+#include "ui/desktopshell.h"
 
 // shellapi.h needs what windows.h declares.
 // clang-format off

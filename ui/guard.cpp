@@ -1,6 +1,6 @@
-#include "guard.h"
+#include "ui/guard.h"
 
-#include "exceptionclass.h"
+#include "discovery/text/exceptionclass.h"
 
 #include <QMessageBox>
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "listnotice.h"
+#include "ui/listnotice.h"
 
-#include "controls/tlistbox.h"
-#include "guard.h"
-#include "hostsurroundings.h"
-#include "notices.h"
+#include "discovery/diagnosis/hostsurroundings.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/guard.h"
+#include "ui/language/notices.h"
 
 namespace netlocus {
 

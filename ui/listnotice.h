@@ -4,7 +4,7 @@
 // something to explain.
 #pragma once
 
-#include "searchnotice.h"
+#include "discovery/diagnosis/searchnotice.h"
 
 #include <QString>
 #include <QTimer>

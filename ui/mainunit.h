@@ -10,8 +10,8 @@
 // or web address; Exit closes the window.
 #pragma once
 
-#include "controls/tform.h"
-#include "controls/tlistboxitem.h"
+#include "ui/controls/tform.h"
+#include "ui/controls/tlistboxitem.h"
 #include "ui_mainunit.h"
 
 #include <cstdint>

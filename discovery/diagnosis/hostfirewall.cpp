@@ -1,4 +1,4 @@
-#include "hostfirewall.h"
+#include "discovery/diagnosis/hostfirewall.h"
 
 #include <string>
 

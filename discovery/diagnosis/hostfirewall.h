@@ -8,7 +8,7 @@
 // when its policy keeps the replies out in an active profile (windowsfirewall.h).
 #pragma once
 
-#include "windowsfirewall.h"
+#include "discovery/diagnosis/windowsfirewall.h"
 
 #include <string_view>
 

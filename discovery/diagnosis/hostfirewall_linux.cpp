@@ -1,5 +1,5 @@
-#include "hostfirewall.h"
-#include "portholder.h"
+#include "discovery/diagnosis/hostfirewall.h"
+#include "discovery/diagnosis/portholder.h"
 
 #include <charconv>
 #include <filesystem>

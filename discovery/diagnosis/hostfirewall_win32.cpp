@@ -1,6 +1,6 @@
-#include "hostfirewall.h"
-#include "probes.h"
-#include "utf8text.h"
+#include "discovery/diagnosis/hostfirewall.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/text/utf8text.h"
 
 #include <netfw.h>
 #include <oleauto.h>

@@ -1,7 +1,7 @@
-#include "hostsurroundings.h"
+#include "discovery/diagnosis/hostsurroundings.h"
 
-#include "probes.h"
-#include "unaddressedlinks.h"
+#include "discovery/diagnosis/unaddressedlinks.h"
+#include "discovery/protocol/probes.h"
 
 namespace netlocus {
 

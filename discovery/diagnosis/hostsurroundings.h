@@ -3,8 +3,8 @@
 // explaining (searchnotice.h decides when, and from what it reads here, why).
 #pragma once
 
-#include "searchnotice.h"
-#include "socketapi.h"
+#include "discovery/diagnosis/searchnotice.h"
+#include "discovery/sockets/socketapi.h"
 
 namespace netlocus {
 

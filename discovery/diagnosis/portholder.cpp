@@ -1,4 +1,4 @@
-#include "portholder.h"
+#include "discovery/diagnosis/portholder.h"
 
 #include <algorithm>
 #include <set>

@@ -1,5 +1,5 @@
-#include "portholder.h"
-#include "utf8text.h"
+#include "discovery/diagnosis/portholder.h"
+#include "discovery/text/utf8text.h"
 
 #include <algorithm>
 #include <cctype>

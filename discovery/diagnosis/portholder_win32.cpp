@@ -1,6 +1,6 @@
-#include "portholder.h"
-#include "socketplatform.h" // Winsock's headers, which must come before the others of Windows
-#include "utf8text.h"
+#include "discovery/diagnosis/portholder.h"
+#include "discovery/sockets/socketplatform.h" // Winsock's headers, which must come before the others of Windows
+#include "discovery/text/utf8text.h"
 
 #include <iphlpapi.h>
 #include <tlhelp32.h>

@@ -1,4 +1,4 @@
-#include "searchnotice.h"
+#include "discovery/diagnosis/searchnotice.h"
 
 namespace netlocus {
 

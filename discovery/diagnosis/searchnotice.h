@@ -8,8 +8,8 @@
 // but has no IPv4 address. Once anything is listed there is nothing to explain.
 #pragma once
 
-#include "hostfirewall.h"
-#include "portholder.h"
+#include "discovery/diagnosis/hostfirewall.h"
+#include "discovery/diagnosis/portholder.h"
 
 #include <chrono>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "unaddressedlinks.h"
+#include "discovery/diagnosis/unaddressedlinks.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // 169.254.x.y address by default, while the device waits at one.
 #pragma once
 
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "windowsfirewall.h"
+#include "discovery/diagnosis/windowsfirewall.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,9 +3,9 @@
 // events are counted (windowcounts.h) and the counts written on standard error once the window,
 // and with it the endpoint, is destroyed. So the lines also prove that the window was torn down
 // before the process ended. Built beside the program for tests only; never installed.
-#include "mainblock.h"
-#include "mainunit.h"
-#include "windowcounts.h"
+#include "app/mainblock.h"
+#include "tests/support/windowcounts.h"
+#include "ui/mainunit.h"
 
 #include <QObject>
 #include <cstdio>

@@ -10,9 +10,9 @@
 // That the window, endpoint and all, is torn down before the process ends only the window can
 // tell: those cases run netlocus-counted, the same main block and window, which writes its
 // window's counts on standard error as the window goes.
-#include "networkguard.h"
-#include "waits.h"
-#include "winepath.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/waits.h"
+#include "tests/support/winepath.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Qt's platform options on a POSIX desktop, as the session's variables and Qt's own decide them.
-#include "qtarguments.h"
+#include "app/qtarguments.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,12 +1,12 @@
 // netlocus-devsim as a process in the device namespace, answering and flooding the endpoint in
 // the host namespace (this process).
-#include "devsimprocess.h"
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "reply.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "udpstate.h"
+#include "discovery/protocol/reply.h"
+#include "tests/devsim/devsimprocess.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/udpstate.h"
 
 #include <algorithm>
 #include <csignal>

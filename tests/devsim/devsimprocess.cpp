@@ -1,6 +1,6 @@
-#include "devsimprocess.h"
+#include "tests/devsim/devsimprocess.h"
 
-#include "testnetwork.h"
+#include "tests/support/testnetwork.h"
 
 #include <algorithm>
 #include <cerrno>

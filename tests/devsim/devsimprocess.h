@@ -2,8 +2,8 @@
 // output and error captured. The process is ended (by its PID) when the object goes.
 #pragma once
 
-#include "testnetwork.h"
-#include "waits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/waits.h"
 
 #include <chrono>
 #include <optional>

@@ -1,10 +1,10 @@
 // The simulator's command line and the bytes it sends, checked without running it.
-#include "devicereply.h"
-#include "escapes.h"
-#include "options.h"
-#include "reply.h"
-#include "socketplatform.h"
-#include "testvalues.h"
+#include "discovery/protocol/reply.h"
+#include "discovery/sockets/socketplatform.h"
+#include "tests/support/testvalues.h"
+#include "tools/devsim/devicereply.h"
+#include "tools/devsim/escapes.h"
+#include "tools/devsim/options.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

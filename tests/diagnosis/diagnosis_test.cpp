@@ -1,10 +1,10 @@
 // The pure parts of explaining an empty result: when it needs explaining, which reasons apply,
 // whether ufw's configuration enables it, where Windows Defender Firewall keeps the replies out
 // and with what command to let them in, and which links are plugged in without an address.
-#include "hostfirewall.h"
-#include "searchnotice.h"
-#include "unaddressedlinks.h"
-#include "windowsfirewall.h"
+#include "discovery/diagnosis/hostfirewall.h"
+#include "discovery/diagnosis/searchnotice.h"
+#include "discovery/diagnosis/unaddressedlinks.h"
+#include "discovery/diagnosis/windowsfirewall.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,10 +1,10 @@
 // The links plugged in without an IPv4 address, read from the system of the test network: none
 // on a LAN, the cable beside it in the cable-lan topology, and none once the cable has a
 // link-local address.
-#include "networkguard.h"
-#include "socketapi.h"
-#include "testnetwork.h"
-#include "unaddressedlinks.h"
+#include "discovery/diagnosis/unaddressedlinks.h"
+#include "discovery/sockets/socketapi.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

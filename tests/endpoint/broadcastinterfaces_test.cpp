@@ -1,6 +1,6 @@
 // Which interfaces a search sends through, chosen from lists of addresses as the system reports
 // them.
-#include "broadcastinterfaces.h"
+#include "discovery/search/broadcastinterfaces.h"
 
 #include <gtest/gtest.h>
 

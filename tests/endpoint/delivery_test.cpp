@@ -1,11 +1,11 @@
 // What the endpoint delivers of a device's datagrams, the same cases on Linux and under Wine: the
 // device is a DevicePeer, which each system places where its tests can reach.
-#include "devicepeer.h"
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "reply.h"
-#include "testvalues.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/protocol/reply.h"
+#include "tests/endpoint/devicepeer.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testvalues.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 // One file per system implements it.
 #pragma once
 
-#include "testsocket.h"
+#include "tests/support/testsocket.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "devicepeer.h"
+#include "tests/endpoint/devicepeer.h"
 
 namespace netlocus::test {
 

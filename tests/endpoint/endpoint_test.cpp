@@ -1,13 +1,13 @@
 // The endpoint on real sockets, between the harness's host namespace (this process) and its
 // device namespace.
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "reply.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "testvalues.h"
-#include "udpstate.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/protocol/reply.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/testvalues.h"
+#include "tests/support/udpstate.h"
 
 #include <atomic>
 #include <gmock/gmock.h>

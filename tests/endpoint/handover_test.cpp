@@ -1,8 +1,8 @@
 // The hand-over from receiving threads to the UI thread, with the test's thread as the UI thread
 // and a plain loop woken by the waker.
-#include "handover.h"
-#include "uiloop.h"
-#include "waits.h"
+#include "discovery/endpoint/handover.h"
+#include "tests/support/uiloop.h"
+#include "tests/support/waits.h"
 
 #include <atomic>
 #include <chrono>

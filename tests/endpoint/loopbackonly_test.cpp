@@ -1,10 +1,10 @@
 // Sending the probes on a host with loopback alone: no interface to name, so the probe goes by
 // the route, and the search fails.
-#include "endpointharness.h"
-#include "probes.h"
-#include "routesfixture.h"
-#include "socketexceptions.h"
-#include "udpstate.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/sockets/socketexceptions.h"
+#include "tests/endpoint/routesfixture.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/udpstate.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Searching in the dual-homed topology: one device LAN reached over two host interfaces, as by
 // Wi-Fi and cable.
-#include "networksearch.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "tests/endpoint/networksearch.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,7 +1,7 @@
 // Searching in the same-subnet topology: two separate links that carry one subnet, as two
 // adapters each cabled to a factory-new device at the same default address.
-#include "networksearch.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "tests/endpoint/networksearch.h"
 
 #include <gtest/gtest.h>
 

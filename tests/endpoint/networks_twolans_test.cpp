@@ -1,7 +1,7 @@
 // Searching in the two-lans topology: two host interfaces, each into a LAN of its own, and links
 // that come and go between searches.
-#include "networksearch.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "tests/endpoint/networksearch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Searching in the vpn topology: the default route goes into a tunnel that cannot broadcast.
-#include "networksearch.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "tests/endpoint/networksearch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "networksearch.h"
+#include "tests/endpoint/networksearch.h"
 
-#include "probes.h"
-#include "search.h"
-#include "testnetwork.h"
-#include "testvalues.h"
-#include "waits.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/search/search.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testvalues.h"
+#include "tests/support/waits.h"
 
 #include <algorithm>
 #include <set>

@@ -3,9 +3,9 @@
 // endpoint delivered. Each topology has its own test program (networks_*_test.cpp).
 #pragma once
 
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "testsocket.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testsocket.h"
 
 #include <cstddef>
 #include <map>

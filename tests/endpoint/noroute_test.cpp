@@ -1,10 +1,10 @@
 // Sending the probes on a LAN without a default gateway: Linux has no route to 255.255.255.255,
 // and the probes go out of the interface all the same.
-#include "endpointharness.h"
-#include "probes.h"
-#include "routesfixture.h"
-#include "search.h"
-#include "testsocket.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/search/search.h"
+#include "tests/endpoint/routesfixture.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/testsocket.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // batches up to its bound and no further; the thread then waits and the socket's own buffer holds
 // the rest, and once the UI thread runs, every datagram comes, in the order sent. Closing ends the
 // wait for room at once.
-#include "endpointharness.h"
-#include "listenerthread.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "testsocket.h"
-#include "udpstate.h"
-#include "waits.h"
+#include "discovery/endpoint/listenerthread.h"
+#include "discovery/protocol/probes.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/waits.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,13 +1,13 @@
 // The receiving side through the socket seam: senders the kernel never delivers but a receive
 // could still return, and a lasting receive fault, injected around the real POSIX calls while
 // real datagrams travel between the harness's namespaces.
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "testvalues.h"
-#include "waits.h"
+#include "discovery/protocol/probes.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/testvalues.h"
+#include "tests/support/waits.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The pause between a receiving thread's tries while receiving keeps failing.
-#include "retrydelay.h"
+#include "discovery/endpoint/retrydelay.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,8 +1,8 @@
 // The tests in a namespace where the routing table has no route to 255.255.255.255.
 #pragma once
 
-#include "networkguard.h"
-#include "testsocket.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testsocket.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

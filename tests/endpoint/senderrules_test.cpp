@@ -1,6 +1,6 @@
 // The pure rules of the receiving side: which senders can be a device, and how a datagram arrived.
-#include "sendercheck.h"
-#include "testvalues.h"
+#include "discovery/endpoint/sendercheck.h"
+#include "tests/support/testvalues.h"
 
 #include <gtest/gtest.h>
 #include <string>

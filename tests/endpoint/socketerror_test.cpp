@@ -1,7 +1,7 @@
 // How a Windows error number reads: the system's text trimmed to fit "action: text", or a text
 // that names the number where the system has none.
-#include "socketerror_win32.h"
-#include "socketplatform.h"
+#include "discovery/sockets/socketerror_win32.h"
+#include "discovery/sockets/socketplatform.h"
 
 #include <gtest/gtest.h>
 

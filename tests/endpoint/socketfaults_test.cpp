@@ -1,12 +1,12 @@
 // The rare socket-layer faults, injected through the seam around the real POSIX calls: everything
 // that is not injected runs for real between the harness's namespaces.
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "udpstate.h"
-#include "waits.h"
+#include "discovery/protocol/probes.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/waits.h"
 
 #include <algorithm>
 #include <cerrno>

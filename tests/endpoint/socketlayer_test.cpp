@@ -2,12 +2,12 @@
 // a socket of this program on the host's own addresses: a Windows program under Wine cannot
 // reach into the device namespace. The rare faults are injected through the seam around the
 // real calls.
-#include "endpointharness.h"
-#include "networkguard.h"
-#include "probes.h"
-#include "search.h"
-#include "testnetwork.h"
-#include "testsocket.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/search/search.h"
+#include "tests/support/endpointharness.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,8 +3,8 @@
 // A "Here I am # " reply must be accepted exactly when a plain model of the integer check accepts
 // its number. Any other exception escapes and counts as a crash. Built with libFuzzer by
 // scripts/fuzz.sh; the saved inputs are replayed through the same entry point by replay_test.cpp.
-#include "reply.h"
-#include "senderaddress.h"
+#include "discovery/endpoint/senderaddress.h"
+#include "discovery/protocol/reply.h"
 
 #include <algorithm>
 #include <cstdint>

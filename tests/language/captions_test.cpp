@@ -1,7 +1,7 @@
 // The caption table, looked up the way SetLang does: exact codes, aliases, and everything that
 // must fall back to English. Expected texts are typed as the table prints them, so a decomposed
 // letter or an ellipsis character in the program's table shows up as a mismatch.
-#include "captions.h"
+#include "ui/language/captions.h"
 
 #include <gtest/gtest.h>
 

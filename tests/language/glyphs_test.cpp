@@ -1,8 +1,8 @@
 // Every caption and every notice shapes, in the buttons' font, without a missing glyph: the fonts
 // that the set-up installs must cover Latin with diacritics, Cyrillic and Chinese, so no text
 // shows boxes.
-#include "captions.h"
-#include "notices.h"
+#include "ui/language/captions.h"
+#include "ui/language/notices.h"
 
 #include <QFont>
 #include <QFontInfo>

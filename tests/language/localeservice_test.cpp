@@ -1,6 +1,6 @@
 // The locale service as a function of the environment, and the language component that asks it.
-#include "localeservice_posix.h"
-#include "tlang.h"
+#include "ui/language/localeservice_posix.h"
+#include "ui/language/tlang.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

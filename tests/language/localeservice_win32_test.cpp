@@ -1,6 +1,6 @@
 // The Windows locale service: through the seam, the two calls it makes and the failures that
 // Wine never shows; and under Wine, the code of the locale that the run was started in.
-#include "localeservice_win32.h"
+#include "ui/language/localeservice_win32.h"
 
 #include <algorithm>
 #include <cstdlib>

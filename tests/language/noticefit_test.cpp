@@ -2,12 +2,12 @@
 // window gets on this system: laid out as the list paints it, no word is shortened, no line left
 // out, and the lines keep clear of the margins. What cannot fit (a name wider than a line, more
 // names than the list has lines for) ends in an ellipsis and is never cut at the list's edge.
-#include "listboxitemlook.h"
-#include "listboxlook.h"
-#include "mainunit.h"
-#include "notices.h"
-#include "pixels.h"
-#include "qtwaits.h"
+#include "tests/support/pixels.h"
+#include "tests/support/qtwaits.h"
+#include "ui/language/notices.h"
+#include "ui/mainunit.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/listboxlook.h"
 
 #include <QFontInfo>
 #include <QPainter>

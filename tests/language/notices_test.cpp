@@ -1,6 +1,6 @@
 // The notice of an empty list in every language: the sentences each reason brings, in the
 // caption table's languages with its aliases, the holders and links filled in.
-#include "notices.h"
+#include "ui/language/notices.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The captions the window shows, for the environment it starts in: the whole path from the
 // process environment through the language component to the buttons, as the program runs it.
 // The window broadcasts when it is created, so this runs only inside the test network.
-#include "controls/tbutton.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "tlang.h"
+#include "tests/support/networkguard.h"
+#include "ui/controls/tbutton.h"
+#include "ui/language/tlang.h"
+#include "ui/mainunit.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "integercheck.h"
+#include "discovery/protocol/integercheck.h"
 
 #include <gtest/gtest.h>
 #include <string>

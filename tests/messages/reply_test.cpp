@@ -1,6 +1,6 @@
-#include "probes.h"
-#include "reply.h"
-#include "testvalues.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/protocol/reply.h"
+#include "tests/support/testvalues.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

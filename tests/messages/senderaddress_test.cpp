@@ -1,5 +1,5 @@
-#include "senderaddress.h"
-#include "socketplatform.h"
+#include "discovery/endpoint/senderaddress.h"
+#include "discovery/sockets/socketplatform.h"
 
 #include <gtest/gtest.h>
 #include <string>

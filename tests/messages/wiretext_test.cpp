@@ -1,4 +1,4 @@
-#include "wiretext.h"
+#include "discovery/protocol/wiretext.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The labels that the window lists for the replies of tests/support/reply_labels.tsv, sent over
 // the test network. netlocus-scan's test reads the same table, so the terminal prints what the
 // window lists.
-#include "devicelink.h"
-#include "escapes.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "qtwaits.h"
-#include "testnetwork.h"
-#include "windowfixture.h"
+#include "tests/support/devicelink.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/windowfixture.h"
+#include "tools/devsim/escapes.h"
+#include "ui/mainunit.h"
 
 #include <QTest>
 #include <fstream>

@@ -1,13 +1,13 @@
 // A label is whatever text a device sent. The window shows it as plain text, however much it looks
 // like markup, and control characters, NUL and U+FFFD in it break neither the list nor the
 // accessibility tree.
-#include "devicelink.h"
-#include "listboxitemlook.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "qtwaits.h"
-#include "testnetwork.h"
-#include "waits.h"
+#include "tests/support/devicelink.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/waits.h"
+#include "ui/mainunit.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QAccessible>
 #include <QFontMetrics>

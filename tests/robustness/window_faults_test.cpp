@@ -3,18 +3,18 @@
 // open, a device that vanishes in the middle of a flood, and a flood that would fill the list
 // without end. Real sockets between the harness's two namespaces; the window is the program's own,
 // on Qt's offscreen platform.
-#include "devicelink.h"
-#include "dialogdismisser.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "qtwaits.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "udpserver.h"
-#include "udpstate.h"
-#include "waits.h"
-#include "windowcounts.h"
-#include "windowfixture.h"
+#include "discovery/endpoint/udpserver.h"
+#include "tests/support/devicelink.h"
+#include "tests/support/dialogdismisser.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/waits.h"
+#include "tests/support/windowcounts.h"
+#include "tests/support/windowfixture.h"
+#include "ui/mainunit.h"
 
 #include <QTest>
 #include <fstream>

@@ -1,15 +1,15 @@
 // The pure parts of netlocus-scan: its command line, the record it makes of a reply, its two
 // output forms, the bounded memory of --unique and the holders of a port from a system's table of
 // sockets.
-#include "polltimeout.h"
-#include "portholder.h"
-#include "recentlabels.h"
-#include "reply.h"
-#include "scanoptions.h"
-#include "scanoutput.h"
-#include "scanrecord.h"
-#include "scanrun.h"
-#include "socketapi.h"
+#include "discovery/diagnosis/portholder.h"
+#include "discovery/protocol/reply.h"
+#include "discovery/sockets/socketapi.h"
+#include "tools/common/polltimeout.h"
+#include "tools/scan/recentlabels.h"
+#include "tools/scan/scanoptions.h"
+#include "tools/scan/scanoutput.h"
+#include "tools/scan/scanrecord.h"
+#include "tools/scan/scanrun.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "colourtext.h"
+#include "tests/support/colourtext.h"
 
 #include <cstdio>
 

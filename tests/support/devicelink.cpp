@@ -1,6 +1,6 @@
-#include "devicelink.h"
+#include "tests/support/devicelink.h"
 
-#include "testnetwork.h"
+#include "tests/support/testnetwork.h"
 
 #include <cstdlib>
 #include <stdexcept>

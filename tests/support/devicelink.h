@@ -3,7 +3,7 @@
 // to the host's link.
 #pragma once
 
-#include "testsocket.h"
+#include "tests/support/testsocket.h"
 
 #include <string>
 #include <string_view>

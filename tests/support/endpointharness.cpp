@@ -1,7 +1,7 @@
-#include "endpointharness.h"
+#include "tests/support/endpointharness.h"
 
-#include "search.h"
-#include "testsocket.h"
+#include "discovery/search/search.h"
+#include "tests/support/testsocket.h"
 
 #include <algorithm>
 

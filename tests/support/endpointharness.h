@@ -3,10 +3,10 @@
 // of every event the endpoint delivered, in order.
 #pragma once
 
-#include "socketapi.h"
-#include "udpserver.h"
-#include "uiloop.h"
-#include "waits.h"
+#include "discovery/endpoint/udpserver.h"
+#include "discovery/sockets/socketapi.h"
+#include "tests/support/uiloop.h"
+#include "tests/support/waits.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // this machine's own namespace.
 #pragma once
 
-#include "testnetwork.h"
+#include "tests/support/testnetwork.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 // colour, and the places where text left ink on a plain background.
 #pragma once
 
-#include "colourtext.h"
+#include "tests/support/colourtext.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "qtwaits.h"
+#include "tests/support/qtwaits.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 // platform (QTEST_QPA_MOUSE_HANDLING, defined before it includes QTest).
 #pragma once
 
-#include "waits.h"
+#include "tests/support/waits.h"
 
 #include <chrono>
 #include <functional>

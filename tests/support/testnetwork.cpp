@@ -1,6 +1,6 @@
-#include "testnetwork.h"
+#include "tests/support/testnetwork.h"
 
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
 
 #include <cstdlib>
 #include <optional>

@@ -36,5 +36,5 @@ std::string secondDeviceNamespace();
 } // namespace netlocus::test
 
 #ifndef _WIN32
-#include "testnetwork_impl.h"
+#include "tests/support/testnetwork_impl.h"
 #endif

@@ -1,7 +1,7 @@
-#include "testsocket.h"
+#include "tests/support/testsocket.h"
 
-#include "socketapi.h"
-#include "testnetwork.h"
+#include "discovery/sockets/socketapi.h"
+#include "tests/support/testnetwork.h"
 
 #include <algorithm>
 #include <system_error>

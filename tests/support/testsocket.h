@@ -4,9 +4,9 @@
 // std::system_error with the system's reason.
 #pragma once
 
-#include "probes.h"
-#include "udpsocket.h"
-#include "waits.h"
+#include "discovery/protocol/probes.h"
+#include "tests/support/waits.h"
+#include "tools/devsim/udpsocket.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "testvalues.h"
+#include "tests/support/testvalues.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // the sender's address as the endpoint's events carry it.
 #pragma once
 
-#include "socketplatform.h"
+#include "discovery/sockets/socketplatform.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "udpstate.h"
+#include "tests/support/udpstate.h"
 
-#include "testsocket.h"
+#include "tests/support/testsocket.h"
 
 #include <fstream>
 #include <sstream>

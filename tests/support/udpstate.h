@@ -3,7 +3,7 @@
 // the process.
 #pragma once
 
-#include "probes.h"
+#include "discovery/protocol/probes.h"
 
 #include <cstdint>
 #include <string_view>

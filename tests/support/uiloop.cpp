@@ -1,4 +1,4 @@
-#include "uiloop.h"
+#include "tests/support/uiloop.h"
 
 #include <algorithm>
 

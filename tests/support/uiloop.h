@@ -2,8 +2,8 @@
 // is the UI thread, and the hand-over's waker wakes it to run the pending calls.
 #pragma once
 
-#include "handover.h"
-#include "waits.h"
+#include "discovery/endpoint/handover.h"
+#include "tests/support/waits.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "waits.h"
+#include "tests/support/waits.h"
 
 #include <cstdlib>
 #include <thread>

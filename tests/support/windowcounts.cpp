@@ -1,7 +1,7 @@
-#include "windowcounts.h"
+#include "tests/support/windowcounts.h"
 
-#include "mainunit.h"
-#include "udpserver.h"
+#include "discovery/endpoint/udpserver.h"
+#include "ui/mainunit.h"
 
 #include <utility>
 

@@ -4,13 +4,13 @@
 #pragma once
 
 #define QTEST_QPA_MOUSE_HANDLING
-#include "controls/tbutton.h"
-#include "controls/tlistbox.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
-#include "udpserver.h"
+#include "discovery/endpoint/udpserver.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "ui/controls/tbutton.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/mainunit.h"
 
 #include <QStringList>
 #include <QTest>

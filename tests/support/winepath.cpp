@@ -1,4 +1,4 @@
-#include "winepath.h"
+#include "tests/support/winepath.h"
 
 namespace netlocus::test {
 

@@ -3,8 +3,8 @@
 // the frame of every timeout due. Pure: the thread and its timers are a model on the schedule's
 // own clock, each timer as Qt keeps a repeating one (each timeout an interval after the last was
 // due, or after it was served when it was served a whole interval late).
-#include "framepacer.h"
-#include "frameschedule.h"
+#include "ui/controls/framepacer.h"
+#include "ui/controls/frameschedule.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The pacer the buttons repaint by asks for frames on the UI thread's timer until the runs' end,
 // then stops. Its frames are due by the runs' clock, which this test moves on a frame at a time.
-#include "framepacer.h"
-#include "qtwaits.h"
+#include "tests/support/qtwaits.h"
+#include "ui/controls/framepacer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // font engine (under Wine on an X server of the test's own): the prefix's stand-in for the message
 // font must draw them, as Wine's own Tahoma, with the embedded bitmaps that DirectWrite takes at
 // this size, did not.
-#include "listboxitemlook.h"
-#include "pixels.h"
+#include "tests/support/pixels.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QFontInfo>
 #include <QPainter>

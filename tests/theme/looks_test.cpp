@@ -1,13 +1,13 @@
 // The looks painted into images and read back at the points their geometry fixes.
-#include "backgroundlook.h"
-#include "buttonlook.h"
-#include "glow.h"
-#include "listboxitemlook.h"
-#include "listboxlook.h"
-#include "pixels.h"
-#include "runs.h"
-#include "scrollbarlook.h"
-#include "stylebook.h"
+#include "tests/support/pixels.h"
+#include "ui/theme/backgroundlook.h"
+#include "ui/theme/buttonlook.h"
+#include "ui/theme/glow.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/runs.h"
+#include "ui/theme/scrollbarlook.h"
+#include "ui/theme/stylebook.h"
 
 #include <QFont>
 #include <QPainter>

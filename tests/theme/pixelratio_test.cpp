@@ -3,11 +3,11 @@
 // read back device pixel by device pixel: every 1 px line is one run of the same thickness on all
 // sides, the selection bar meets the frame and the scroll bar, its dotted outline lies on the
 // bar's outermost pixels, and the arrowheads are mirror-symmetric.
-#include "controls/tlistbox.h"
-#include "listboxlook.h"
-#include "pixels.h"
-#include "qtwaits.h"
-#include "scrollbarlook.h"
+#include "tests/support/pixels.h"
+#include "tests/support/qtwaits.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/scrollbarlook.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The runs' maths and the state machines that start them, stepped through time by hand.
-#include "animatedvalue.h"
-#include "buttonanimations.h"
-#include "colourtext.h"
-#include "itemtextcolour.h"
-#include "runs.h"
+#include "tests/support/colourtext.h"
+#include "ui/controls/itemtextcolour.h"
+#include "ui/theme/animatedvalue.h"
+#include "ui/theme/buttonanimations.h"
+#include "ui/theme/runs.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Which look a control gets: its look name, then the names derived from its class, first in the
 // window's theme and then in the fallback, without regard to case.
-#include "stylebook.h"
+#include "ui/theme/stylebook.h"
 
 #include <cctype>
 #include <gtest/gtest.h>

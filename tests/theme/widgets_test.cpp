@@ -1,11 +1,11 @@
 // The widget-side pieces of the theme on real widgets, offscreen: the halo that paints a button's
 // focus glow beyond the button, and the scroll bar whose parts the look lays out.
-#include "buttonlook.h"
-#include "focushalo.h"
-#include "pixels.h"
-#include "qtwaits.h"
-#include "scrollbarstyle.h"
-#include "stylebook.h"
+#include "tests/support/pixels.h"
+#include "tests/support/qtwaits.h"
+#include "ui/theme/buttonlook.h"
+#include "ui/theme/focushalo.h"
+#include "ui/theme/scrollbarstyle.h"
+#include "ui/theme/stylebook.h"
 
 #include <QAccessible>
 #include <QPainter>

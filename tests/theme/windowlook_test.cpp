@@ -2,10 +2,10 @@
 // focus or is pressed, when the window is deactivated, as entries fade in and are selected or
 // highlighted, and when the list needs its scroll bar. The runs are stepped with a hand-set clock.
 // The window broadcasts when it is created, so this runs inside the private test network.
-#include "buttonlook.h"
-#include "pixels.h"
-#include "qtwaits.h"
-#include "windowfixture.h"
+#include "tests/support/pixels.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/windowfixture.h"
+#include "ui/theme/buttonlook.h"
 
 #include <QApplication>
 #include <QScrollBar>

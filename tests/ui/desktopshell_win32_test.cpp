@@ -1,10 +1,10 @@
 // The Windows shell's open action for a device's web page: ShellExecuteW with "open" is handed the
 // web address exactly as the program made it, IPv6 host and all. The test's prefix names a
 // recorder as the open command of "http" addresses, as a browser registers itself.
-#include "desktopshell.h"
-#include "qtprinters.h"
-#include "waits.h"
-#include "winepath.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/waits.h"
+#include "tests/support/winepath.h"
+#include "ui/desktopshell.h"
 
 #include <QString>
 #include <cstdio>

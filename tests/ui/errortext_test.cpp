@@ -2,14 +2,14 @@
 // message holds letters outside ASCII: a translated Windows message comes through the socket
 // layer as UTF-8 (windowsErrorText()), as strerror()'s does in a UTF-8 locale elsewhere, and both
 // boxes show the system's letters as they are.
-#include "applicationerror.h"
-#include "dialogdismisser.h"
-#include "guard.h"
-#include "qtprinters.h"
+#include "app/applicationerror.h"
+#include "tests/support/dialogdismisser.h"
+#include "tests/support/qtprinters.h"
+#include "ui/guard.h"
 
 #ifdef _WIN32
-#include "socketerror_win32.h"
-#include "socketplatform.h"
+#include "discovery/sockets/socketerror_win32.h"
+#include "discovery/sockets/socketplatform.h"
 #endif
 
 #include <QString>

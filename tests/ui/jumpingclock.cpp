@@ -1,6 +1,6 @@
 // For the widget tests, the looks' colour runs end at once: every reading of their clock is a
 // second later than the one before, so what these tests check is never a run's passing value.
-#include "runclock.h"
+#include "ui/controls/runclock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the clipboard. Every key goes through Qt's own key path (shortcuts, then the focused control),
 // as real input does; a held key arrives as X11 delivers it, with auto-repeated release and press
 // pairs between the first press and the last release.
-#include "urlrecorder.h"
-#include "windowfixture.h"
+#include "tests/support/windowfixture.h"
+#include "tests/ui/urlrecorder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

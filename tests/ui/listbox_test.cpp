@@ -1,11 +1,11 @@
 // The device list's own behaviour: where its rows are, when it scrolls, the click rule, keyboard
 // selection, text settings, plain-text labels, assistive technology, and a very long list.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "controls/tlistbox.h"
-#include "listboxaccessible.h"
-#include "listboxitemlook.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "ui/controls/listboxaccessible.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -3,13 +3,13 @@
 // by one paint, the layout and the scroll bar follow them before that frame comes, and an entry
 // appended during another's fade-in keeps the frames coming until its own run has ended. The runs'
 // clock is held here, so a frame comes only when the test moves it on.
-#include "controls/tlistbox.h"
-#include "framepacer.h"
-#include "listboxitemlook.h"
-#include "paintcounter.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
-#include "runs.h"
+#include "tests/support/paintcounter.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "ui/controls/framepacer.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/runs.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

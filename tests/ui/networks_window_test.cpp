@@ -1,14 +1,14 @@
 // The window on a host with more than one way out: two LANs, and a LAN whose default route has
 // gone into a VPN tunnel. Simulated devices answer on each network; the window lists them all,
 // at the first search and at the next, and each device hears both probes of each search.
-#include "controls/tbutton.h"
-#include "controls/tlistbox.h"
-#include "devsimprocess.h"
-#include "mainunit.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
-#include "testnetwork.h"
-#include "windowfixture.h"
+#include "tests/devsim/devsimprocess.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/windowfixture.h"
+#include "ui/controls/tbutton.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/mainunit.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // the devices have had their time to answer and none has, the list names the cable with the
 // advice, draws it in the entries' grey and gives it to screen readers; the first entry or
 // Search takes it away, and a Search that fails leaves none behind, not even a wait for one.
-#include "dialogdismisser.h"
-#include "listboxitemlook.h"
-#include "probefilter.h"
-#include "qtwaits.h"
-#include "searchnotice.h"
-#include "windowfixture.h"
+#include "discovery/diagnosis/searchnotice.h"
+#include "tests/support/dialogdismisser.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/windowfixture.h"
+#include "tests/ui/probefilter.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QImage>
 #include <QTimer>

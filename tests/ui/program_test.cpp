@@ -2,13 +2,13 @@
 // probes before it serves any event, takes in the replies, and ends with status 0 on SIGTERM.
 // netlocus-counted, the same main block and window with the window's events counted, shows that
 // the replies became entries and that the window was torn down before the process ended.
-#include "networkguard.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
-#include "testnetwork.h"
-#include "testsocket.h"
-#include "udpstate.h"
-#include "waits.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/waits.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Where the list's rows lie, without a widget: a row's rectangle, the row at a point and the rows
 // in view, for a viewport of 11 rows of 20 pixels inside a 1-pixel frame, scrolled or not.
-#include "rowgeometry.h"
+#include "ui/controls/rowgeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // the window stays usable. Losing the network is no such failure: the list says so instead. (A test
 // program of its own: it changes the test network's packet filter and takes its link down and up
 // again.)
-#include "devicelink.h"
-#include "dialogdismisser.h"
-#include "probefilter.h"
-#include "windowfixture.h"
+#include "tests/support/devicelink.h"
+#include "tests/support/dialogdismisser.h"
+#include "tests/support/windowfixture.h"
+#include "tests/ui/probefilter.h"
 
 namespace netlocus::test {
 namespace {

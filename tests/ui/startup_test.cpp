@@ -1,20 +1,20 @@
 // Start-up on a host whose packet filter refuses the probes: the first search cannot send them,
 // so creating the window fails. Also the two boxes that show errors, the start-up show state, and
 // the desktop session's termination signals.
-#include "applicationerror.h"
-#include "desktopsession.h"
-#include "dialogdismisser.h"
-#include "guard.h"
-#include "mainunit.h"
-#include "networkguard.h"
-#include "qtprinters.h"
-#include "qtwaits.h"
-#include "startupshow.h"
-#include "tapplication.h"
-#include "testnetwork.h"
-#include "udpserver.h"
-#include "udpstate.h"
-#include "waits.h"
+#include "app/applicationerror.h"
+#include "app/desktopsession.h"
+#include "app/startupshow.h"
+#include "app/tapplication.h"
+#include "discovery/endpoint/udpserver.h"
+#include "tests/support/dialogdismisser.h"
+#include "tests/support/networkguard.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testnetwork.h"
+#include "tests/support/udpstate.h"
+#include "tests/support/waits.h"
+#include "ui/guard.h"
+#include "ui/mainunit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,7 +2,7 @@
 // desktop shell's open action, as the text it hands over, in place of the system's action.
 #pragma once
 
-#include "desktopshell.h"
+#include "ui/desktopshell.h"
 
 #include <QString>
 #include <utility>

@@ -1,11 +1,11 @@
 // The main window: its shape and focus, the highlight under the pointer, opening a device's page,
 // Search, real replies from the device side of the test network, and what assistive technology
 // sees.
-#include "qtwaits.h"
-#include "testsocket.h"
-#include "urlrecorder.h"
-#include "waits.h"
-#include "windowfixture.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/testsocket.h"
+#include "tests/support/waits.h"
+#include "tests/support/windowfixture.h"
+#include "tests/ui/urlrecorder.h"
 
 #include <QAccessible>
 #include <QApplication>

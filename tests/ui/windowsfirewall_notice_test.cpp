@@ -2,10 +2,10 @@
 // public network with only the installer's rule for private ones, once the devices have had their
 // time, the empty list names the public network and gives the command for it, in the window's
 // language. Wine's own reading gives nothing, and then the list names no firewall.
-#include "hostfirewall.h"
-#include "qtwaits.h"
-#include "searchnotice.h"
-#include "windowfixture.h"
+#include "discovery/diagnosis/hostfirewall.h"
+#include "discovery/diagnosis/searchnotice.h"
+#include "tests/support/qtwaits.h"
+#include "tests/support/windowfixture.h"
 
 #include <QTimer>
 #include <chrono>

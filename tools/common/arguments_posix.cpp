@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "tools/common/arguments.h"
 
 namespace netlocus::tools {
 

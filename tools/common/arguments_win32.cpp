@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "tools/common/arguments.h"
 
 // shellapi.h needs what windows.h declares.
 // clang-format off

@@ -5,7 +5,7 @@
 // shutting down) through SetConsoleCtrlHandler, each raising a wake signal.
 #pragma once
 
-#include "socketplatform.h"
+#include "discovery/sockets/socketplatform.h"
 
 namespace netlocus::tools {
 

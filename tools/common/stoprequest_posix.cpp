@@ -1,4 +1,4 @@
-#include "stoprequest.h"
+#include "tools/common/stoprequest.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "console.h"
-#include "stoprequest.h"
-#include "wakesignal.h"
+#include "discovery/sockets/wakesignal.h"
+#include "tools/common/console.h"
+#include "tools/common/stoprequest.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "devicereply.h"
+#include "tools/devsim/devicereply.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The reply a simulated device sends to a probe.
 #pragma once
 
-#include "reply.h"
+#include "discovery/protocol/reply.h"
 
 #include <cstdint>
 #include <string_view>

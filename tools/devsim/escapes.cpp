@@ -1,6 +1,6 @@
-#include "escapes.h"
+#include "tools/devsim/escapes.h"
 
-#include "optionreader.h"
+#include "tools/common/optionreader.h"
 
 namespace netlocus::devsim {
 

@@ -1,12 +1,12 @@
 // netlocus-devsim: simulated discovery devices for tests, benchmarks, demonstrations and for
 // people who build devices. See usageText() in options.cpp.
-#include "arguments.h"
-#include "console.h"
-#include "flooder.h"
-#include "options.h"
-#include "responder.h"
-#include "socketplatform.h"
-#include "stoprequest.h"
+#include "discovery/sockets/socketplatform.h"
+#include "tools/common/arguments.h"
+#include "tools/common/console.h"
+#include "tools/common/stoprequest.h"
+#include "tools/devsim/flooder.h"
+#include "tools/devsim/options.h"
+#include "tools/devsim/responder.h"
 
 #include <cstdio>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "netaddress.h"
+#include "tools/devsim/netaddress.h"
 
 #include <charconv>
 #include <cstring>

@@ -2,7 +2,7 @@
 // "192.0.2.3", "192.0.2.3:2198", "2001:db8::3", "[2001:db8::3]:2198".
 #pragma once
 
-#include "socketplatform.h"
+#include "discovery/sockets/socketplatform.h"
 
 #include <cstdint>
 #include <optional>

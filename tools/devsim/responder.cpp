@@ -1,9 +1,9 @@
-#include "responder.h"
+#include "tools/devsim/responder.h"
 
-#include "devicereply.h"
-#include "escapes.h"
-#include "polltimeout.h"
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
+#include "tools/common/polltimeout.h"
+#include "tools/devsim/devicereply.h"
+#include "tools/devsim/escapes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // the configured times. Replies leave the listening socket, so their source port is the port.
 #pragma once
 
-#include "options.h"
-#include "stoprequest.h"
-#include "udpsocket.h"
+#include "tools/common/stoprequest.h"
+#include "tools/devsim/options.h"
+#include "tools/devsim/udpsocket.h"
 
 #include <chrono>
 #include <string>

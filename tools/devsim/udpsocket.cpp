@@ -1,6 +1,6 @@
-#include "udpsocket.h"
+#include "tools/devsim/udpsocket.h"
 
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
 
 #include <system_error>
 

@@ -3,9 +3,9 @@
 // in use").
 #pragma once
 
-#include "netaddress.h"
-#include "socketplatform.h"
-#include "uniquehandle.h"
+#include "discovery/sockets/socketplatform.h"
+#include "discovery/sockets/uniquehandle.h"
+#include "tools/devsim/netaddress.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "interfaces.h"
+#include "tools/scan/interfaces.h"
 
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "interfaces.h"
+#include "tools/scan/interfaces.h"
 
 #include <net/if.h>
 

@@ -1,5 +1,5 @@
-#include "interfaces.h"
-#include "socketapi.h"
+#include "discovery/sockets/socketapi.h"
+#include "tools/scan/interfaces.h"
 
 #include <algorithm>
 

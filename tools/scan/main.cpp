@@ -1,10 +1,10 @@
 // netlocus-scan: searches for the devices from a terminal or a script. See scanUsageText() in
 // scanoptions.cpp.
-#include "arguments.h"
-#include "console.h"
-#include "interfaces.h"
-#include "scanoptions.h"
-#include "scanrun.h"
+#include "tools/common/arguments.h"
+#include "tools/common/console.h"
+#include "tools/scan/interfaces.h"
+#include "tools/scan/scanoptions.h"
+#include "tools/scan/scanrun.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "recentlabels.h"
+#include "tools/scan/recentlabels.h"
 
 namespace netlocus::scan {
 

@@ -1,7 +1,7 @@
-#include "scannotice.h"
+#include "tools/scan/scannotice.h"
 
-#include "joinedtext.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/text/joinedtext.h"
 
 #include <algorithm>
 #include <utility>

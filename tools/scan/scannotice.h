@@ -2,7 +2,7 @@
 // and what the user can do about it; English, as the scan's other messages.
 #pragma once
 
-#include "searchnotice.h"
+#include "discovery/diagnosis/searchnotice.h"
 
 #include <string>
 #include <vector>

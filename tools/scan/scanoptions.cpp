@@ -1,4 +1,4 @@
-#include "scanoptions.h"
+#include "tools/scan/scanoptions.h"
 
 namespace netlocus::scan {
 

@@ -3,7 +3,7 @@
 // through the predicate that the caller passes in.
 #pragma once
 
-#include "optionreader.h"
+#include "tools/common/optionreader.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "scanoutput.h"
+#include "tools/scan/scanoutput.h"
 
-#include "webaddress.h"
+#include "discovery/protocol/webaddress.h"
 
 #include <chrono>
 #include <cstdio>

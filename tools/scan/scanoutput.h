@@ -6,8 +6,8 @@
 // the label exactly, every character escaped as JSON requires; DEL and C1 are escaped too.
 #pragma once
 
-#include "scanrecord.h"
-#include "utf8text.h"
+#include "discovery/text/utf8text.h"
+#include "tools/scan/scanrecord.h"
 
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scanrecord.h"
+#include "tools/scan/scanrecord.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // the window's, and the parts that the JSON output names one by one.
 #pragma once
 
-#include "reply.h"
+#include "discovery/protocol/reply.h"
 
 #include <chrono>
 #include <string>

@@ -7,7 +7,7 @@
 // waker raises), a stop (stoprequest.h) and the time-out.
 #pragma once
 
-#include "scanoptions.h"
+#include "tools/scan/scanoptions.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "fixedframe.h"
+#include "ui/controls/fixedframe.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "framepacer.h"
+#include "ui/controls/framepacer.h"
 
 #include <algorithm>
 

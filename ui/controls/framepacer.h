@@ -10,8 +10,8 @@
 // pacer to look.
 #pragma once
 
-#include "frameschedule.h"
-#include "runclock.h"
+#include "ui/controls/frameschedule.h"
+#include "ui/controls/runclock.h"
 
 #include <QObject>
 #include <QTimer>

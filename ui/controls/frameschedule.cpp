@@ -1,4 +1,4 @@
-#include "frameschedule.h"
+#include "ui/controls/frameschedule.h"
 
 namespace netlocus {
 

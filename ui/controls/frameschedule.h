@@ -5,7 +5,7 @@
 // own, as the timer then does too.
 #pragma once
 
-#include "runclock.h"
+#include "ui/controls/runclock.h"
 
 namespace netlocus {
 

@@ -1,4 +1,4 @@
-#include "itemtextcolour.h"
+#include "ui/controls/itemtextcolour.h"
 
 namespace netlocus {
 

@@ -4,8 +4,8 @@
 // on every frame, so it wins over a plain write made while it runs.
 #pragma once
 
-#include "animatedvalue.h"
-#include "listboxitemlook.h"
+#include "ui/theme/animatedvalue.h"
+#include "ui/theme/listboxitemlook.h"
 
 namespace netlocus {
 

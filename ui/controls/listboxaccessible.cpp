@@ -1,7 +1,7 @@
-#include "listboxaccessible.h"
+#include "ui/controls/listboxaccessible.h"
 
-#include "labeltext.h"
-#include "tlistbox.h"
+#include "ui/controls/labeltext.h"
+#include "ui/controls/tlistbox.h"
 
 #include <QAccessibleWidget>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "listscrollbar.h"
+#include "ui/controls/listscrollbar.h"
 
 namespace netlocus {
 

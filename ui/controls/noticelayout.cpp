@@ -1,4 +1,4 @@
-#include "noticelayout.h"
+#include "ui/controls/noticelayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

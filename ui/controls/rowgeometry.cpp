@@ -1,4 +1,4 @@
-#include "rowgeometry.h"
+#include "ui/controls/rowgeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "runclock.h"
+#include "ui/controls/runclock.h"
 
 namespace netlocus {
 

@@ -3,7 +3,7 @@
 // the system's steady clock.
 #pragma once
 
-#include "runtime.h"
+#include "ui/theme/runtime.h"
 
 namespace netlocus {
 

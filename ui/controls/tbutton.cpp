@@ -1,9 +1,9 @@
-#include "tbutton.h"
+#include "ui/controls/tbutton.h"
 
-#include "buttonlook.h"
-#include "focushalo.h"
-#include "returnkey.h"
-#include "stylebook.h"
+#include "ui/controls/returnkey.h"
+#include "ui/theme/buttonlook.h"
+#include "ui/theme/focushalo.h"
+#include "ui/theme/stylebook.h"
 
 #include <QKeyEvent>
 #include <QPainter>

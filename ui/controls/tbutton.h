@@ -5,9 +5,9 @@
 // key is held, a click on its release, nothing from the key's auto-repeat.
 #pragma once
 
-#include "buttonanimations.h"
-#include "framepacer.h"
-#include "textsettings.h"
+#include "ui/controls/framepacer.h"
+#include "ui/controls/textsettings.h"
+#include "ui/theme/buttonanimations.h"
 
 #include <QPointer>
 #include <QPushButton>

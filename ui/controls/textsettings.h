@@ -2,7 +2,7 @@
 // of them it takes from its look instead (StyledSettings).
 #pragma once
 
-#include "fontstyle.h"
+#include "ui/theme/fontstyle.h"
 
 #include <QFlags>
 

@@ -1,10 +1,10 @@
-#include "tform.h"
+#include "ui/controls/tform.h"
 
-#include "backgroundlook.h"
-#include "guard.h"
-#include "stylebook.h"
-#include "tbutton.h"
-#include "tlistbox.h"
+#include "ui/controls/tbutton.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/guard.h"
+#include "ui/theme/backgroundlook.h"
+#include "ui/theme/stylebook.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 // The list's rows: adding and clearing entries, the selection, the looks they wear and the layout
 // they are shown in. Painting, pacing, input, scrolling, the notice and what assistive technology
 // is told live in the tlistbox*.cpp files beside this one.
-#include "tlistbox.h"
+#include "ui/controls/tlistbox.h"
 
-#include "listboxitemlook.h"
-#include "listboxlook.h"
-#include "listscrollbar.h"
-#include "scrollbarstyle.h"
-#include "stylebook.h"
+#include "ui/controls/listscrollbar.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/scrollbarstyle.h"
+#include "ui/theme/stylebook.h"
 
 #include <utility>
 

@@ -19,10 +19,10 @@
 // entry; moving the selection with the keyboard never clicks.
 #pragma once
 
-#include "framepacer.h"
-#include "noticelayout.h"
-#include "rowgeometry.h"
-#include "tlistboxitem.h"
+#include "ui/controls/framepacer.h"
+#include "ui/controls/noticelayout.h"
+#include "ui/controls/rowgeometry.h"
+#include "ui/controls/tlistboxitem.h"
 
 #include <QAccessible>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // What the list tells assistive technology, and the entries' interfaces it keeps for it: the
 // interfaces themselves (listboxaccessible.h) are made when a tool first asks for an entry.
-#include "tlistbox.h"
+#include "ui/controls/tlistbox.h"
 
 namespace netlocus {
 

@@ -1,9 +1,9 @@
 // What the list does with the pointer and the keys: a press selects, a press and release on the
 // same entry clicks it, the pointer's moves and leaving are told as they are, the wheel scrolls,
 // and the keys move the selection or click the selected entry.
-#include "listscrollbar.h"
-#include "returnkey.h"
-#include "tlistbox.h"
+#include "ui/controls/listscrollbar.h"
+#include "ui/controls/returnkey.h"
+#include "ui/controls/tlistbox.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

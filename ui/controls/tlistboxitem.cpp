@@ -1,7 +1,7 @@
-#include "tlistboxitem.h"
+#include "ui/controls/tlistboxitem.h"
 
-#include "labeltext.h"
-#include "listboxitemlook.h"
+#include "ui/controls/labeltext.h"
+#include "ui/theme/listboxitemlook.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -6,9 +6,9 @@
 // never copied: the window keeps a pointer to the one under the pointer.
 #pragma once
 
-#include "itemtextcolour.h"
-#include "runclock.h"
-#include "textsettings.h"
+#include "ui/controls/itemtextcolour.h"
+#include "ui/controls/runclock.h"
+#include "ui/controls/textsettings.h"
 
 #include <QColor>
 #include <QRect>

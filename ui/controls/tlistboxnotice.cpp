@@ -1,7 +1,7 @@
 // The notice the list shows while it has no entries.
-#include "listboxitemlook.h"
-#include "painterstate.h"
-#include "tlistbox.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/painterstate.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 // How the list paints: its frame and the scroll bar's track, the selection bar behind the selected
 // row, and each entry in view painting itself into its row.
-#include "devicegrid.h"
-#include "listboxlook.h"
-#include "listscrollbar.h"
-#include "painterstate.h"
-#include "scrollbarstyle.h"
-#include "tlistbox.h"
+#include "ui/controls/listscrollbar.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/devicegrid.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/painterstate.h"
+#include "ui/theme/scrollbarstyle.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 // The list's scroll bar: shown while the rows do not fit, its range following the count, and the
 // selected entry scrolled into view.
-#include "listboxitemlook.h"
-#include "listscrollbar.h"
-#include "scrollbarlook.h"
-#include "tlistbox.h"
+#include "ui/controls/listscrollbar.h"
+#include "ui/controls/tlistbox.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/scrollbarlook.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "captions.h"
+#include "ui/language/captions.h"
 
 #include <algorithm>
 #include <array>

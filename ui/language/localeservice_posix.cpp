@@ -1,4 +1,4 @@
-#include "localeservice_posix.h"
+#include "ui/language/localeservice_posix.h"
 
 #include <algorithm>
 #include <cstdlib>

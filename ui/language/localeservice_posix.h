@@ -6,7 +6,7 @@
 // display language and renames some languages (no to nb).
 #pragma once
 
-#include "localeservice.h"
+#include "ui/language/localeservice.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "localeservice_win32.h"
+#include "ui/language/localeservice_win32.h"
 
 #include <vector>
 

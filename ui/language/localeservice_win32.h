@@ -5,7 +5,7 @@
 // never shows: the name's length is asked first, then the name with a buffer of that length.
 #pragma once
 
-#include "localeservice.h"
+#include "ui/language/localeservice.h"
 
 #include <functional>
 #include <windows.h>

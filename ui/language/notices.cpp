@@ -1,8 +1,8 @@
-#include "notices.h"
+#include "ui/language/notices.h"
 
-#include "captions.h"
-#include "joinedtext.h"
-#include "probes.h"
+#include "discovery/protocol/probes.h"
+#include "discovery/text/joinedtext.h"
+#include "ui/language/captions.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // codes and aliases, English for every other code).
 #pragma once
 
-#include "searchnotice.h"
+#include "discovery/diagnosis/searchnotice.h"
 
 #include <QList>
 #include <QString>

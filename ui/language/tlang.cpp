@@ -1,6 +1,6 @@
-#include "tlang.h"
+#include "ui/language/tlang.h"
 
-#include "localeservice.h"
+#include "ui/language/localeservice.h"
 
 namespace netlocus {
 

@@ -3,8 +3,8 @@
 // a moment is computed from those, so it needs no timer of its own.
 #pragma once
 
-#include "runtime.h"
-#include "runs.h"
+#include "ui/theme/runs.h"
+#include "ui/theme/runtime.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "backgroundlook.h"
+#include "ui/theme/backgroundlook.h"
 
-#include "shapes.h"
+#include "ui/theme/shapes.h"
 
 namespace netlocus {
 

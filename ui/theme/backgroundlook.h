@@ -2,7 +2,7 @@
 // the whole client area, so it shows only where they do not paint.
 #pragma once
 
-#include "look.h"
+#include "ui/theme/look.h"
 
 #include <QPainter>
 #include <QRectF>

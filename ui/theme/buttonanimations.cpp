@@ -1,4 +1,4 @@
-#include "buttonanimations.h"
+#include "ui/theme/buttonanimations.h"
 
 #include <algorithm>
 

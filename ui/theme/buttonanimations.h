@@ -4,8 +4,8 @@
 // no run; the button passes its pressed state in when it paints.
 #pragma once
 
-#include "animatedvalue.h"
-#include "buttonlook.h"
+#include "ui/theme/animatedvalue.h"
+#include "ui/theme/buttonlook.h"
 
 namespace netlocus {
 

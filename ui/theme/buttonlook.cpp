@@ -1,8 +1,8 @@
-#include "buttonlook.h"
+#include "ui/theme/buttonlook.h"
 
-#include "fontstyle.h"
-#include "painterstate.h"
-#include "shapes.h"
+#include "ui/theme/fontstyle.h"
+#include "ui/theme/painterstate.h"
+#include "ui/theme/shapes.h"
 
 namespace netlocus {
 

@@ -2,9 +2,9 @@
 // focus, a dark inner glow while pressed, a centred caption and a faint halo while focused.
 #pragma once
 
-#include "glow.h"
-#include "look.h"
-#include "runs.h"
+#include "ui/theme/glow.h"
+#include "ui/theme/look.h"
+#include "ui/theme/runs.h"
 
 #include <QFont>
 #include <QMarginsF>

@@ -1,4 +1,4 @@
-#include "devicegrid.h"
+#include "ui/theme/devicegrid.h"
 
 #include <QTransform>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "focushalo.h"
+#include "ui/theme/focushalo.h"
 
 #include <QPainter>
 #include <QProxyStyle>

@@ -4,7 +4,7 @@
 // Qt keeps it on the button's geometry and leaves it out of the accessibility tree.
 #pragma once
 
-#include "buttonlook.h"
+#include "ui/theme/buttonlook.h"
 
 #include <QFocusFrame>
 #include <functional>

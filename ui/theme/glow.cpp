@@ -1,6 +1,6 @@
-#include "glow.h"
+#include "ui/theme/glow.h"
 
-#include "painterstate.h"
+#include "ui/theme/painterstate.h"
 
 #include <QPen>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "listboxitemlook.h"
+#include "ui/theme/listboxitemlook.h"
 
-#include "fontstyle.h"
-#include "painterstate.h"
+#include "ui/theme/fontstyle.h"
+#include "ui/theme/painterstate.h"
 
 #include <QFontDatabase>
 

@@ -4,9 +4,9 @@
 // while the entry is selected (ItemTextColour).
 #pragma once
 
-#include "fontstyle.h"
-#include "look.h"
-#include "runs.h"
+#include "ui/theme/fontstyle.h"
+#include "ui/theme/look.h"
+#include "ui/theme/runs.h"
 
 #include <QFont>
 #include <QMarginsF>

@@ -1,6 +1,6 @@
-#include "listboxlook.h"
+#include "ui/theme/listboxlook.h"
 
-#include "shapes.h"
+#include "ui/theme/shapes.h"
 
 namespace netlocus {
 

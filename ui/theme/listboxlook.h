@@ -4,8 +4,8 @@
 // focus effects off.
 #pragma once
 
-#include "devicegrid.h"
-#include "look.h"
+#include "ui/theme/devicegrid.h"
+#include "ui/theme/look.h"
 
 #include <QMarginsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "runs.h"
+#include "ui/theme/runs.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "scrollbarlook.h"
+#include "ui/theme/scrollbarlook.h"
 
-#include "devicegrid.h"
-#include "painterstate.h"
-#include "shapes.h"
+#include "ui/theme/devicegrid.h"
+#include "ui/theme/painterstate.h"
+#include "ui/theme/shapes.h"
 
 #include <algorithm>
 #include <cmath>

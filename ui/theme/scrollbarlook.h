@@ -3,7 +3,7 @@
 // and a thumb in it. Nothing in it changes with hover or press.
 #pragma once
 
-#include "look.h"
+#include "ui/theme/look.h"
 
 #include <QMarginsF>
 #include <QPainter>

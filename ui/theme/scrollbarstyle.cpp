@@ -1,8 +1,8 @@
-#include "scrollbarstyle.h"
+#include "ui/theme/scrollbarstyle.h"
 
-#include "devicegrid.h"
-#include "listboxlook.h"
-#include "painterstate.h"
+#include "ui/theme/devicegrid.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/painterstate.h"
 
 #include <QStyleOptionSlider>
 #include <QWidget>

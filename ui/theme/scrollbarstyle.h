@@ -3,7 +3,7 @@
 // Everything that is not a scroll bar is left to the base style.
 #pragma once
 
-#include "scrollbarlook.h"
+#include "ui/theme/scrollbarlook.h"
 
 #include <QProxyStyle>
 

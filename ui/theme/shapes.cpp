@@ -1,7 +1,7 @@
-#include "shapes.h"
+#include "ui/theme/shapes.h"
 
-#include "devicegrid.h"
-#include "painterstate.h"
+#include "ui/theme/devicegrid.h"
+#include "ui/theme/painterstate.h"
 
 #include <QLinearGradient>
 #include <QPen>

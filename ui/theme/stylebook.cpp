@@ -1,10 +1,10 @@
-#include "stylebook.h"
+#include "ui/theme/stylebook.h"
 
-#include "backgroundlook.h"
-#include "buttonlook.h"
-#include "listboxitemlook.h"
-#include "listboxlook.h"
-#include "scrollbarlook.h"
+#include "ui/theme/backgroundlook.h"
+#include "ui/theme/buttonlook.h"
+#include "ui/theme/listboxitemlook.h"
+#include "ui/theme/listboxlook.h"
+#include "ui/theme/scrollbarlook.h"
 
 namespace netlocus {
 

@@ -3,7 +3,7 @@
 // platform's default theme) for names it lacks.
 #pragma once
 
-#include "look.h"
+#include "ui/theme/look.h"
 
 #include <QHash>
 #include <QObject>
