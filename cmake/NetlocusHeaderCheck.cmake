@@ -5,8 +5,12 @@
 # netlocus_check_headers(TARGET) takes the headers from TARGET's own sources (those in its source
 # folder, so not what uic or moc generate), writes one translation unit per header and one with
 # all of them, and compiles them as the object library TARGET_headers in the normal build, with
-# TARGET's include folders, definitions and libraries. Nothing links the objects.
+# TARGET's include folders, definitions and libraries. Nothing links the objects. Only where
+# NETLOCUS_CHECK_HEADERS is on (by default in a build with the tests).
 function(netlocus_check_headers target)
+    if(NOT NETLOCUS_CHECK_HEADERS)
+        return()
+    endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
     set(check_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers")

@@ -44,6 +44,7 @@ run_one() {
         -DNETLOCUS_SANITIZE="$sanitizer" \
         -DNETLOCUS_BUILD_UI="$ui" \
         -DNETLOCUS_BUILD_BENCH=OFF \
+        -DNETLOCUS_CHECK_HEADERS=OFF \
         -DNETLOCUS_WERROR=ON \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
