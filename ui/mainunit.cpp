@@ -46,10 +46,13 @@ void TMisc::Open(const QString& sCommand) {
     openAction()(sCommand);
 }
 
-TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(QWidget* parent)
+TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(RunClock clock, QWidget* parent)
     : TForm(parent) {
     installListBoxAccessibility();
     setupUi(this);
+    Button1->setRunClock(clock);
+    ListBox1->setRunClock(clock);
+    Button2->setRunClock(clock);
     // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
     // On Windows the fixed-size hint makes the frame a thin dialog frame (WS_DLGFRAME) instead of
     // a sizing one, which would show resize cursors on its edges; other platforms ignore it and

@@ -10,6 +10,7 @@
 // or web address; Exit closes the window.
 #pragma once
 
+#include "ui/controls/runclock.h"
 #include "ui/controls/tform.h"
 #include "ui/controls/tlistboxitem.h"
 #include "ui_mainunit.h"
@@ -56,7 +57,8 @@ public:
     static constexpr int MaximumEntries = 100'000;
     static constexpr qsizetype MaximumLabelBytes = 64 * 1024 * 1024;
 
-    explicit TOrvelLumoraNetlocus(QWidget* parent = nullptr);
+    // The controls' runs are timed by `clock`.
+    explicit TOrvelLumoraNetlocus(RunClock clock = {}, QWidget* parent = nullptr);
     // Closes the endpoint first, while the list still stands for the replies handed over on the
     // way; then the controls and the other components go.
     ~TOrvelLumoraNetlocus() override;

@@ -1,6 +1,7 @@
 // The caption table, looked up the way SetLang does: exact codes, aliases, and everything that
 // must fall back to English. Expected texts are typed as the table prints them, so a decomposed
 // letter or an ellipsis character in the program's table shows up as a mismatch.
+#include "tests/language/everylanguage.h"
 #include "ui/language/captions.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(CaptionTable, LettersAreThePrecomposedCodePoints) {
 }
 
 TEST(CaptionTable, EverySearchCaptionEndsInThreeSpacedFullStops) {
-    const QList<Captions> table = allCaptions();
+    const QList<Captions> table = test::captionsInEveryLanguage();
     ASSERT_EQ(table.size(), 12);
     for (const Captions& row : table) {
         SCOPED_TRACE(row.search.toStdString());

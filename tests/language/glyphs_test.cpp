@@ -1,6 +1,7 @@
 // Every caption and every notice shapes, in the buttons' font, without a missing glyph: the fonts
 // that the set-up installs must cover Latin with diacritics, Cyrillic and Chinese, so no text
 // shows boxes.
+#include "tests/language/everylanguage.h"
 #include "ui/language/captions.h"
 #include "ui/language/notices.h"
 
@@ -61,7 +62,7 @@ TEST_P(CaptionGlyphs, HaveNoMissingGlyph) {
 
 std::vector<QString> everyCaption() {
     std::vector<QString> captions;
-    for (const Captions& row : allCaptions()) {
+    for (const Captions& row : test::captionsInEveryLanguage()) {
         captions.push_back(row.search);
         captions.push_back(row.exit);
     }
@@ -76,7 +77,7 @@ std::vector<QString> everyNotice() {
     std::vector<QString> notices;
     for (const auto& reasons : {std::vector{portHeld}, std::vector{noNetwork, unaddressedLink},
                                 std::vector{firewall, unaddressedLink}})
-        for (const QString& notice : allNoticeTexts(reasons, surroundings))
+        for (const QString& notice : test::noticesInEveryLanguage(reasons, surroundings))
             notices.push_back(notice);
     SearchSurroundings windows;
     windows.firewall = HostFirewall::windowsDefender;
@@ -84,7 +85,7 @@ std::vector<QString> everyNotice() {
         firewallDomainProfile | firewallPrivateProfile | firewallPublicProfile, {}};
     windows.portMayBeReserved = true;
     for (const auto& reasons : {std::vector{portHeld}, std::vector{firewall}})
-        for (const QString& notice : allNoticeTexts(reasons, windows))
+        for (const QString& notice : test::noticesInEveryLanguage(reasons, windows))
             notices.push_back(notice);
     return notices;
 }

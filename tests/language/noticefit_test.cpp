@@ -2,6 +2,7 @@
 // window gets on this system: laid out as the list paints it, no word is shortened, no line left
 // out, and the lines keep clear of the margins. What cannot fit (a name wider than a line, more
 // names than the list has lines for) ends in an ellipsis and is never cut at the list's edge.
+#include "tests/language/everylanguage.h"
 #include "tests/support/pixels.h"
 #include "tests/support/qtwaits.h"
 #include "ui/language/notices.h"
@@ -19,7 +20,7 @@
 namespace netlocus {
 namespace {
 
-// The table's codes, English last, as allNoticeTexts() gives the languages.
+// The table's codes, English last, as interfaceLanguages() gives the languages.
 constexpr const char* languages[] = {"nl", "de", "fr", "it", "es", "ru",
                                      "pl", "se", "no", "fi", "cn", "en"};
 
@@ -167,7 +168,8 @@ TEST_F(NoticeFit, EveryNoticeFitsWholeInEveryLanguage) {
         QList<QString> notices;
         for (const char* lang : languages)
             notices.append(noticeText(QString::fromLatin1(lang), reasons, situation.surroundings));
-        ASSERT_EQ(notices, allNoticeTexts(reasons, situation.surroundings)) << "every language";
+        ASSERT_EQ(notices, test::noticesInEveryLanguage(reasons, situation.surroundings))
+            << "every language";
         for (qsizetype index = 0; index < notices.size(); ++index) {
             const QString& notice = notices[index];
             if (!seen.insert(notice).second)

@@ -1,5 +1,6 @@
 // The notice of an empty list in every language: the sentences each reason brings, in the
 // caption table's languages with its aliases, the holders and links filled in.
+#include "tests/language/everylanguage.h"
 #include "ui/language/notices.h"
 
 #include <QRegularExpression>
@@ -77,7 +78,8 @@ TEST(NoticeText, WhereTheSystemTakesLinkLocalAddressesTheLinksComeWithoutAdvice)
     EXPECT_EQ(
         noticeText(QStringLiteral("en"), {unaddressedLink}, windows),
         QStringLiteral("No device answered. Plugged in without an IPv4 address: eth1, usb0."));
-    for (const QString& notice : allNoticeTexts({noNetwork, unaddressedLink}, windows)) {
+    for (const QString& notice :
+         test::noticesInEveryLanguage({noNetwork, unaddressedLink}, windows)) {
         EXPECT_TRUE(notice.contains(QStringLiteral("eth1, usb0"))) << notice.toStdString();
         EXPECT_FALSE(notice.contains(QStringLiteral("169.254.x.y"))) << notice.toStdString();
     }
@@ -98,6 +100,11 @@ TEST(NoticeText, FollowsTheCaptionsLanguagesAndAliases) {
         EXPECT_TRUE(noticeText(QString::fromUtf8(lang), {firewall}, somewhere)
                         .startsWith(QString::fromUtf8(start)))
             << lang;
+    // Every language of the captions has sentences of its own, English only for English.
+    const QStringList languages = interfaceLanguages();
+    const QString english = noticeText(languages.last(), {firewall}, somewhere);
+    for (const QString& lang : languages.first(languages.size() - 1))
+        EXPECT_NE(noticeText(lang, {firewall}, somewhere), english) << lang.toStdString();
     // Chinese sentences follow each other without a blank.
     EXPECT_TRUE(noticeText(QStringLiteral("zh"), {firewall}, somewhere)
                     .startsWith(QString::fromUtf8("没有设备应答。防火墙 ufw")));
@@ -108,7 +115,7 @@ TEST(NoticeText, EveryLanguageFillsInWhatItNames) {
     const QRegularExpression placeholder(QStringLiteral("%[0-9]"));
     for (const auto& reasons : {std::vector{portHeld}, std::vector{noNetwork, unaddressedLink},
                                 std::vector{firewall, unaddressedLink}}) {
-        const QList<QString> notices = allNoticeTexts(reasons, somewhere);
+        const QList<QString> notices = test::noticesInEveryLanguage(reasons, somewhere);
         ASSERT_EQ(notices.size(), 12);
         for (const QString& notice : notices) {
             EXPECT_FALSE(notice.contains(placeholder)) << notice.toStdString();
@@ -124,7 +131,7 @@ TEST(NoticeText, EveryLanguageFillsInWhatItNames) {
 
     SearchSurroundings reserving;
     reserving.portMayBeReserved = true;
-    for (const QString& notice : allNoticeTexts({portHeld}, reserving)) {
+    for (const QString& notice : test::noticesInEveryLanguage({portHeld}, reserving)) {
         EXPECT_FALSE(notice.contains(placeholder)) << notice.toStdString();
         EXPECT_TRUE(notice.contains(QStringLiteral("excludedportrange protocol=udp")))
             << notice.toStdString();
@@ -132,7 +139,7 @@ TEST(NoticeText, EveryLanguageFillsInWhatItNames) {
     SearchSurroundings windows;
     windows.firewall = HostFirewall::windowsDefender;
     windows.windowsFirewall = {firewallPrivateProfile | firewallPublicProfile, {}};
-    for (const QString& notice : allNoticeTexts({firewall}, windows)) {
+    for (const QString& notice : test::noticesInEveryLanguage({firewall}, windows)) {
         EXPECT_FALSE(notice.contains(placeholder)) << notice.toStdString();
         EXPECT_TRUE(notice.contains(QStringLiteral("profile=private,public")))
             << notice.toStdString();

@@ -6,6 +6,7 @@
 #include "tests/support/qtwaits.h"
 #include "tests/support/testnetwork.h"
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "tools/devsim/escapes.h"
 #include "ui/mainunit.h"
 
@@ -79,7 +80,7 @@ TEST_F(LabelTable, WindowListsTheTableLabels) {
     ASSERT_GT(expected.size(), 10);
 
     test::DeviceLink device;
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     for (const ReplyCase& c : cases)
         device.sendReply(c.sender, c.datagram);
     const int count = static_cast<int>(expected.size());

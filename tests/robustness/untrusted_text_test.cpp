@@ -6,6 +6,7 @@
 #include "tests/support/qtwaits.h"
 #include "tests/support/testnetwork.h"
 #include "tests/support/waits.h"
+#include "tests/ui/jumpingclock.h"
 #include "ui/mainunit.h"
 #include "ui/theme/listboxitemlook.h"
 
@@ -52,7 +53,7 @@ using UntrustedText = test::InsideTestNetwork;
 
 TEST_F(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
     test::DeviceLink device;
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     for (const UntrustedDetail& detail : untrustedDetails)
         device.sendReply("192.0.2.3", "Here I am\nKNX " + detail.bytes);
     const int count = static_cast<int>(untrustedDetails.size());
@@ -86,6 +87,7 @@ TEST_F(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
 class PaintedList {
 public:
     explicit PaintedList(const QStringList& labels) {
+        m_list.setRunClock(test::jumpingClock());
         for (const QString& label : labels) {
             auto item = std::make_unique<TListBoxItem>();
             item->SetText(label);

@@ -14,6 +14,7 @@
 #include "tests/support/waits.h"
 #include "tests/support/windowcounts.h"
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "ui/mainunit.h"
 
 #include <QTest>
@@ -51,7 +52,7 @@ class PortHeldAtStart : public WindowFaults, public ::testing::WithParamInterfac
 TEST_P(PortHeldAtStart, NextSearchAfterThePortIsFreedWorks) {
     DeviceLink device;
     test::TestSocket holder = test::TestSocket::holding(GetParam());
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
 
     EXPECT_FALSE(window->xxterSearcher->Active());
     EXPECT_TRUE(device.probesSoFar().empty()) << "a search on a held port sent probes";
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Families, PortHeldAtStart, ::testing::Values(AF_INET, A
 // window; once the link and route are back, Search works again on the same endpoint.
 TEST_F(WindowFaults, LosingTheRouteShowsTheNoticeAndSearchRecovers) {
     DeviceLink device;
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     ASSERT_TRUE(window->xxterSearcher->Active());
     EXPECT_EQ(device.probesSoFar(), bothProbes);
     device.sendReply("192.0.2.3", "Here I am\nKNX before");
@@ -164,7 +165,7 @@ private:
 // vanished is still listed; the window goes on listing other devices and Search still works.
 TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
     DeviceLink device;
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     ASSERT_TRUE(window->xxterSearcher->Active());
     EXPECT_EQ(device.probesSoFar(), bothProbes);
 
@@ -201,7 +202,7 @@ TEST_F(WindowFaults, DeviceVanishingMidFloodLeavesTheWindowWorking) {
 // A flood of accepted replies fills the list up to its bound and no further, so that 8 KB replies
 // cannot exhaust the memory; Search empties it and the list takes entries again.
 TEST_F(WindowFaults, ListStopsAtItsBoundUntilSearch) {
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     TIdSocketHandle binding;
     binding.PeerIP = u"192.0.2.3";
     const auto reply = [&](int number) {
@@ -241,7 +242,7 @@ constexpr long listWorstCaseBytes = 64L * 1024 * 1024 + 100'000L * 256;
 // takes entries again.
 TEST_F(WindowFaults, AFloodOf8KBRepliesStopsAtTheLabelByteBound) {
     DeviceLink device;
-    const auto window = createForm<TOrvelLumoraNetlocus>();
+    const auto window = createForm<TOrvelLumoraNetlocus>(test::jumpingClock());
     ASSERT_TRUE(window->xxterSearcher->Active());
     const auto counts = test::countWindowEvents(*window);
     const long residentBefore = residentBytes();

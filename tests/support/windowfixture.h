@@ -8,6 +8,7 @@
 #include "tests/support/networkguard.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/qtwaits.h"
+#include "ui/controls/runclock.h"
 #include "ui/controls/tbutton.h"
 #include "ui/controls/tlistbox.h"
 #include "ui/mainunit.h"
@@ -30,11 +31,15 @@ inline QStringList labelsOf(const TListBox& list) {
 
 class WindowFixture : public InsideTestNetwork {
 protected:
+    // The window's controls time their runs by `clock`.
+    explicit WindowFixture(RunClock clock = {})
+        : m_clock(clock) {}
+
     void SetUp() override {
         InsideTestNetwork::SetUp();
         if (HasFatalFailure())
             return;
-        window = createForm<TOrvelLumoraNetlocus>();
+        window = createForm<TOrvelLumoraNetlocus>(m_clock);
         ASSERT_TRUE(test::waitForWindowExposed(window.get()));
         list = window->ListBox1;
     }
@@ -62,6 +67,9 @@ protected:
 
     std::unique_ptr<TOrvelLumoraNetlocus> window;
     TListBox* list = nullptr;
+
+private:
+    RunClock m_clock;
 };
 
 } // namespace netlocus::test

@@ -27,18 +27,15 @@ constexpr QRect kSearchCaption{5, 2, 240, 29};
 
 class WindowLook : public test::WindowFixture {
 protected:
+    WindowLook()
+        : WindowFixture(RunClock([] { return manualNow; })) {}
+
     void SetUp() override {
-        RunClock::setSourceForTesting([] { return manualNow; });
         WindowFixture::SetUp();
         if (HasFatalFailure())
             return;
         window->activateWindow();
         ASSERT_TRUE(test::waitForWindowActive(window.get()));
-    }
-
-    void TearDown() override {
-        WindowFixture::TearDown();
-        RunClock::setSourceForTesting(nullptr);
     }
 
     static void advance(std::chrono::milliseconds step) { manualNow += step; }

@@ -1,23 +1,19 @@
-// For the widget tests, the looks' colour runs end at once: every reading of their clock is a
-// second later than the one before, so what these tests check is never a run's passing value.
-#include "ui/controls/runclock.h"
+#include "tests/ui/jumpingclock.h"
 
-#include <gtest/gtest.h>
+namespace netlocus::test {
 
 namespace {
 
-netlocus::RunTime jumpingClock() {
-    static netlocus::RunTime now{};
+RunTime jumpingNow() {
+    static RunTime now{};
     now += std::chrono::seconds(1);
     return now;
 }
 
-class JumpingClock : public testing::Environment {
-public:
-    void SetUp() override { netlocus::RunClock::setSourceForTesting(jumpingClock); }
-};
-
-[[maybe_unused]] const testing::Environment* const jumpingClockEnvironment =
-    testing::AddGlobalTestEnvironment(new JumpingClock);
-
 } // namespace
+
+RunClock jumpingClock() {
+    return RunClock(jumpingNow);
+}
+
+} // namespace netlocus::test

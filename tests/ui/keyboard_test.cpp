@@ -4,6 +4,7 @@
 // as real input does; a held key arrives as X11 delivers it, with auto-repeated release and press
 // pairs between the first press and the last release.
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "tests/ui/urlrecorder.h"
 
 #include <QClipboard>
@@ -17,6 +18,9 @@ namespace {
 
 class KeyboardTest : public WindowFixture {
 public:
+    KeyboardTest()
+        : WindowFixture(jumpingClock()) {}
+
     void SetUp() override {
         WindowFixture::SetUp();
         if (HasFatalFailure())

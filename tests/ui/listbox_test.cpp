@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "tests/support/qtprinters.h"
 #include "tests/support/qtwaits.h"
+#include "tests/ui/jumpingclock.h"
 #include "ui/controls/listboxaccessible.h"
 #include "ui/controls/tlistbox.h"
 #include "ui/theme/listboxitemlook.h"
@@ -23,6 +24,7 @@ class ListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         installListBoxAccessibility();
+        list.setRunClock(test::jumpingClock());
         list.resize(250, 223);
         list.show();
         ASSERT_TRUE(test::waitForWindowExposed(&list));

@@ -6,6 +6,7 @@
 #include "tests/support/qtwaits.h"
 #include "tests/support/testnetwork.h"
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "ui/controls/tbutton.h"
 #include "ui/controls/tlistbox.h"
 #include "ui/mainunit.h"
@@ -96,7 +97,7 @@ protected:
 };
 
 TEST_F(NetworksWindowTest, DevicesOnEveryNetworkAreListedAtStartAndAfterSearch) {
-    auto window = createForm<TOrvelLumoraNetlocus>();
+    auto window = createForm<TOrvelLumoraNetlocus>(jumpingClock());
     ASSERT_TRUE(test::waitForWindowExposed(window.get()));
     TListBox& list = *window->ListBox1;
     EXPECT_TRUE(serveEventsUntil([&] { return sortedLabelsOf(list) == expected; }))

@@ -6,12 +6,17 @@
 #include "tests/support/devicelink.h"
 #include "tests/support/dialogdismisser.h"
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "tests/ui/probefilter.h"
 
 namespace netlocus::test {
 namespace {
 
-using SearchFailureTest = WindowFixture;
+class SearchFailureTest : public WindowFixture {
+protected:
+    SearchFailureTest()
+        : WindowFixture(jumpingClock()) {}
+};
 
 TEST_F(SearchFailureTest, TheErrorIsShownTheListStaysEmptyAndSearchWorksAgain) {
     addEntries(3);

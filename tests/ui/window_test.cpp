@@ -5,6 +5,7 @@
 #include "tests/support/testsocket.h"
 #include "tests/support/waits.h"
 #include "tests/support/windowfixture.h"
+#include "tests/ui/jumpingclock.h"
 #include "tests/ui/urlrecorder.h"
 
 #include <QAccessible>
@@ -34,7 +35,11 @@ bool neverHighlighted(const TListBoxItem& item) {
            item.ShownColor() == QColor::fromRgba(restingGrey);
 }
 
-using WindowTest = WindowFixture;
+class WindowTest : public WindowFixture {
+protected:
+    WindowTest()
+        : WindowFixture(jumpingClock()) {}
+};
 
 TEST_F(WindowTest, HasItsFixedSizeTitleAndNoTitleBarButtons) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Netlocus"));

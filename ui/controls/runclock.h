@@ -1,6 +1,5 @@
-// Where the controls read the time of a frame from. Whoever makes a control may hand it a clock of
-// its own, such as a test that steps the runs by hand; otherwise it reads the program's clock,
-// the system's steady clock.
+// Where the controls read the time of a frame from: the system's steady clock, unless whoever
+// makes a control hands it a clock of its own, such as a test that steps the runs by hand.
 #pragma once
 
 #include "ui/theme/runtime.h"
@@ -11,20 +10,17 @@ class RunClock {
 public:
     using Source = RunTime (*)();
 
+    // The system's steady clock.
     RunClock() = default;
     explicit RunClock(Source source)
         : m_source(source) {}
 
-    RunTime now() const { return m_source ? m_source() : programNow(); }
-
-    // Replaces the program's clock for the clocks that were handed none; nullptr restores it.
-    // For the window tests, whose windows are made with the program's clock; on the UI thread.
-    static void setSourceForTesting(Source source);
+    RunTime now() const { return m_source(); }
 
 private:
-    static RunTime programNow();
+    static RunTime steadyNow() { return std::chrono::steady_clock::now(); }
 
-    Source m_source = nullptr; // the program's clock
+    Source m_source = steadyNow;
 };
 
 } // namespace netlocus

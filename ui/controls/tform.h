@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 namespace netlocus {
 
@@ -54,9 +55,10 @@ private:
     const BackgroundLook* m_background = nullptr;
 };
 
-// Builds a form as the application does: construct, then AfterConstruction().
-template <typename Form> std::unique_ptr<Form> createForm() {
-    auto form = std::make_unique<Form>();
+// Builds a form as the application does: construct (from `arguments`), then AfterConstruction().
+template <typename Form, typename... Arguments>
+std::unique_ptr<Form> createForm(Arguments&&... arguments) {
+    auto form = std::make_unique<Form>(std::forward<Arguments>(arguments)...);
     form->AfterConstruction();
     return form;
 }

@@ -77,12 +77,13 @@ Captions captionsFor(const QString& lang) {
     return captionsOf(row != rows.end() ? *row : english);
 }
 
-QList<Captions> allCaptions() {
-    QList<Captions> captions;
+QStringList interfaceLanguages() {
+    QStringList languages;
     for (const Row& row : rows)
-        captions.append(captionsOf(row));
-    captions.append(captionsOf(english));
-    return captions;
+        languages.append(
+            QString::fromUtf16(row.code.data(), static_cast<qsizetype>(row.code.size())));
+    languages.append(QStringLiteral("en"));
+    return languages;
 }
 
 } // namespace netlocus

@@ -1,8 +1,8 @@
 // The caption table: the texts of the Search and Exit buttons for an interface language code.
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 namespace netlocus {
@@ -24,7 +24,8 @@ std::u16string_view tableKeyFor(const QString& lang);
 // folding, trimming, prefix, region or script.
 Captions captionsFor(const QString& lang);
 
-// Every row's captions in table order, the English row last.
-QList<Captions> allCaptions();
+// The interface languages the program has texts for: every row's code in table order, then "en"
+// for English, the texts of every other code. The notices (notices.h) speak the same languages.
+QStringList interfaceLanguages();
 
 } // namespace netlocus

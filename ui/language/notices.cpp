@@ -284,13 +284,4 @@ QString noticeText(const QString& lang, const std::vector<NoticeReason>& reasons
     return noticeOf(row != rows.end() ? *row : english, reasons, surroundings);
 }
 
-QList<QString> allNoticeTexts(const std::vector<NoticeReason>& reasons,
-                              const SearchSurroundings& surroundings) {
-    QList<QString> notices;
-    for (const Row& row : rows)
-        notices.append(noticeOf(row, reasons, surroundings));
-    notices.append(noticeOf(english, reasons, surroundings));
-    return notices;
-}
-
 } // namespace netlocus

@@ -5,7 +5,6 @@
 
 #include "discovery/diagnosis/searchnotice.h"
 
-#include <QList>
 #include <QString>
 #include <vector>
 
@@ -14,10 +13,5 @@ namespace netlocus {
 // The notice for `reasons` (noticeReasons()) in the language `lang`; empty when there are none.
 QString noticeText(const QString& lang, const std::vector<NoticeReason>& reasons,
                    const SearchSurroundings& surroundings);
-
-// Every language's notice for `reasons`, in table order, English last; for the tests of glyphs
-// and layout.
-QList<QString> allNoticeTexts(const std::vector<NoticeReason>& reasons,
-                              const SearchSurroundings& surroundings);
 
 } // namespace netlocus
