@@ -13,59 +13,59 @@ using namespace std::chrono_literals;
 
 RunTime fakeNow = RunTime{} + 1h;
 
-class FrameTickerTest : public testing::Test {
+class FramePacerTest : public testing::Test {
 protected:
     // Moves the clock on a frame at a time, each step served until its frame has come or the
-    // ticker has stopped, until `condition` holds.
+    // pacer has stopped, until `condition` holds.
     bool framesUntil(const std::function<bool()>& condition) {
         while (!condition()) {
-            if (!ticker.isTicking())
+            if (!pacer.isTicking())
                 return false;
             const int before = frames;
             fakeNow += FramePacer::kFrameInterval;
-            if (!test::serveEventsUntil([&] { return frames > before || !ticker.isTicking(); }))
+            if (!test::serveEventsUntil([&] { return frames > before || !pacer.isTicking(); }))
                 return false;
         }
         return true;
     }
 
     int frames = 0;
-    FramePacer ticker{[this] {
+    FramePacer pacer{[this] {
         ++frames;
     }};
     void SetUp() override {
-        ticker.setRunClock(RunClock([] { return fakeNow; }));
+        pacer.setRunClock(RunClock([] { return fakeNow; }));
     }
 
     // A button's runs: the first frame at once, then one a frame until `end`.
     void runUntil(RunTime end) {
-        ticker.runUntil(end);
-        ticker.requestFrame();
+        pacer.runUntil(end);
+        pacer.requestFrame();
     }
 };
 
-TEST_F(FrameTickerTest, FramesUntilTheLatestEndThenOneMore) {
+TEST_F(FramePacerTest, FramesUntilTheLatestEndThenOneMore) {
     const RunTime start = fakeNow;
     runUntil(start + 200ms);
     EXPECT_EQ(frames, 1) << "the first frame comes at once";
     runUntil(start + 100ms); // an earlier end does not cut the later one short
     ASSERT_TRUE(framesUntil([&] { return frames >= 4; }));
-    EXPECT_TRUE(ticker.isTicking());
+    EXPECT_TRUE(pacer.isTicking());
 
     fakeNow = start + 150ms;
     ASSERT_TRUE(framesUntil([&] { return frames >= 6; }));
     EXPECT_LT(fakeNow, start + 200ms);
-    EXPECT_TRUE(ticker.isTicking()) << "still short of the end";
+    EXPECT_TRUE(pacer.isTicking()) << "still short of the end";
 
     fakeNow = start + 200ms;
-    ASSERT_TRUE(framesUntil([&] { return !ticker.isTicking(); }));
+    ASSERT_TRUE(framesUntil([&] { return !pacer.isTicking(); }));
     const int last = frames;
     fakeNow += 1s;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(frames, last) << "no frames once stopped";
 
     runUntil(fakeNow + 10ms);
-    EXPECT_TRUE(ticker.isTicking()) << "a new run starts it again";
+    EXPECT_TRUE(pacer.isTicking()) << "a new run starts it again";
 }
 
 } // namespace
