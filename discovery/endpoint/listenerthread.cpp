@@ -8,7 +8,6 @@
 #include "discovery/endpoint/waitslice.h"
 #include "discovery/sockets/socketexceptions.h"
 
-#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -51,9 +50,8 @@ bool TIdListenerThread::Start() {
 
 void TIdListenerThread::Stop() {
     m_stopRequested.store(true, std::memory_order_release);
-    // Should the signal get lost, the wait slice still ends the wait in time.
     if (m_wake)
-        m_wake->raise();
+        wakeEveryWait();
 }
 
 void TIdListenerThread::Join() {
@@ -62,35 +60,14 @@ void TIdListenerThread::Join() {
 }
 
 void TIdListenerThread::run() {
-    std::array<WaitEntry, 2> waitSet{};
-    waitSet[0] = {m_socket, POLLIN, 0};
-    waitSet[1] = {m_wake->handle(), POLLIN, 0};
-    // After a full batch the socket is read again at once: more is waiting. After any other read
-    // the socket was empty a moment ago, and the wait says when it is not.
+    // After a full batch the socket is read again at once: more is waiting.
     bool full = false;
     unsigned failuresInARow = 0;
     while (!m_stopRequested.load(std::memory_order_acquire)) {
         try {
             if (!awaitRoom())
                 break;
-            if (!full) {
-                waitSet[0].revents = waitSet[1].revents = 0;
-                const int ready = m_sockets.wait(waitSet, waitSliceMilliseconds);
-                const int waitError = lastSocketError();
-                if (m_stopRequested.load(std::memory_order_acquire))
-                    break;
-                // Room made after the wait for it had ended; the stop request was looked at.
-                if (ready > 0 && waitSet[1].revents != 0)
-                    m_wake->clear();
-                if (ready < 0 && waitError != socketerror::interrupted) {
-                    postFailure(waitError, "cannot wait for datagrams");
-                    pauseAfterFailure(++failuresInARow);
-                    continue;
-                }
-                if (ready <= 0 || waitSet[0].revents == 0)
-                    continue;
-            }
-            const int count = readBatch();
+            const int count = awaitBatch(full);
             full = count == static_cast<int>(m_batch.size());
             if (count < 0) {
                 pauseAfterFailure(++failuresInARow);
@@ -126,13 +103,12 @@ bool TIdListenerThread::awaitRoom() {
     return true;
 }
 
-// Reads the datagrams waiting now into m_batch; how many, 0 when none was waiting, -1 when the
-// read failed (the failure has then been posted). A datagram too large for the buffer still left
-// the socket, so it counts as read and not as a failure of the socket.
-int TIdListenerThread::readBatch() {
-    const int count = m_sockets.receiveBatch(m_socket, m_batch);
-    if (count >= 0)
-        return count;
+// What a receive call's result means: how many datagrams it read into m_batch, 0 when it read
+// none, -1 when it failed (the failure has then been posted). A datagram too large for the buffer
+// still left the socket, so it counts as read and not as a failure of the socket.
+int TIdListenerThread::readCount(int received) {
+    if (received >= 0)
+        return received;
     const int error = lastSocketError();
     if (socketerror::isNothingWaiting(error))
         return 0;

@@ -1,12 +1,13 @@
 // One receiving thread of the endpoint. It only waits, reads and posts: it waits for datagrams on
-// one socket, in slices of at most the wait slice (waitslice.h), reads every datagram already
-// waiting (a bounded batch), keeps those whose sender can be a device (senderfilter.h), copies
-// them out of its buffers and posts them to the UI thread through its lane of the hand-over, and
-// reads on at once. While the lane is full it waits for room and reads nothing, so what a flood
-// loses is lost in the socket's own buffer, never in the program. A failure to wait or to receive
-// is posted the same way, and when it repeats, the thread pauses between tries (retrydelay.h).
-// Stop() ends either wait at once. Both go to the recipient (datagramrecipient.h), and nothing
-// escapes the thread.
+// one socket, as each system allows (listenerthread_posix.cpp: in the read itself, one call;
+// listenerthread_win32.cpp: in slices of at most the wait slice, waitslice.h), reads every
+// datagram already waiting (a bounded batch), keeps those whose sender can be a device
+// (senderfilter.h), copies them out of its buffers and posts them to the UI thread through its lane
+// of the hand-over, and reads on at once. While the lane is full it waits for room and reads
+// nothing, so what a flood loses is lost in the socket's own buffer, never in the program. A
+// failure to wait or to receive is posted the same way, and when it repeats, the thread pauses
+// between tries (retrydelay.h). Stop() ends either wait at once. Both go to the recipient
+// (datagramrecipient.h), and nothing escapes the thread.
 //
 // The thread never closes its socket: the endpoint does, once the thread has ended, so the socket
 // is closed exactly once and never while the thread still waits on it.
@@ -50,7 +51,12 @@ public:
 private:
     void run();
     bool awaitRoom();
-    int readBatch();
+    // The system's part (listenerthread_posix.cpp, listenerthread_win32.cpp). awaitBatch() waits
+    // for datagrams, unless a full batch came last, and reads them into m_batch: how many, as
+    // readCount() says; wakeEveryWait() ends any wait of the thread at once.
+    int awaitBatch(bool afterFullBatch);
+    void wakeEveryWait();
+    int readCount(int received);
     std::size_t keepDeviceSenders(std::size_t count);
     void pauseAfterFailure(unsigned failuresInARow);
     void postBatch(std::size_t count, bool full);

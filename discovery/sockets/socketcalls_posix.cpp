@@ -43,7 +43,9 @@ int SocketCalls::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
-int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+namespace {
+
+int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams, int flags) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
     std::array<mmsghdr, receiveBatchLimit> headers{};
     std::array<iovec, receiveBatchLimit> payloads{};
@@ -54,14 +56,32 @@ int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> d
                                              sizeof datagrams[i].sender, &controls[i]);
     }
     // MSG_TRUNC makes each length the datagram's real one, even when it did not fit.
-    const int received = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(count),
-                                    MSG_TRUNC | MSG_DONTWAIT, nullptr);
+    int received = ::recvmmsg(socket, headers.data(), static_cast<unsigned>(count),
+                              MSG_TRUNC | flags, nullptr);
+    // Once the receiving side is shut down, a read that finds no datagram queued returns nothing
+    // from no one: a record with no sender, never a datagram.
+    while (received > 0 && headers[static_cast<std::size_t>(received) - 1].msg_hdr.msg_namelen == 0)
+        --received;
     for (std::size_t i = 0; received > 0 && i < static_cast<std::size_t>(received); ++i) {
         datagrams[i].length = headers[i].msg_len;
         datagrams[i].truncated = datagrams[i].length > datagrams[i].buffer.size();
         datagrams[i].interfaceIndex = packetInfoOf(headers[i].msg_hdr).interfaceIndex;
     }
     return received;
+}
+
+} // namespace
+
+int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    return receiveDatagrams(socket, datagrams, MSG_DONTWAIT);
+}
+
+int SocketCalls::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    return receiveDatagrams(socket, datagrams, MSG_WAITFORONE);
+}
+
+int SocketCalls::shutdownReceiving(SocketHandle socket) {
+    return ::shutdown(socket, SHUT_RD);
 }
 
 int SocketCalls::close(SocketHandle socket) {

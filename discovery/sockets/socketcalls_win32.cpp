@@ -87,14 +87,17 @@ int SocketCalls::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
 // blocking (so sends on it never fail for a full buffer); instead a wait of no time before each
 // read tells whether a datagram is there. Only the socket's one receiving thread reads it, so
 // the datagram that the wait saw is still there for the read.
-int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+namespace {
+
+// The first datagram is waited for when `waitForOne` holds, as a blocking socket's read does.
+int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams, bool waitForOne) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
     const LPFN_WSARECVMSG receiveMessage = receiveMessageFunction(socket);
     if (receiveMessage == nullptr)
         return -1;
     std::size_t read = 0;
     sockaddr_storage destination; // what a batch has no use for
-    while (read < count && datagramWaiting(socket)) {
+    while (read < count && ((waitForOne && read == 0) || datagramWaiting(socket))) {
         const ReceiveOutcome outcome =
             receiveOne(receiveMessage, socket, datagrams[read], destination);
         if (outcome == ReceiveOutcome::Failed) {
@@ -110,6 +113,20 @@ int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> d
         return -1;
     }
     return static_cast<int>(read);
+}
+
+} // namespace
+
+int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    return receiveDatagrams(socket, datagrams, false);
+}
+
+int SocketCalls::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    return receiveDatagrams(socket, datagrams, true);
+}
+
+int SocketCalls::shutdownReceiving(SocketHandle socket) {
+    return ::shutdown(socket, SD_RECEIVE);
 }
 
 int SocketCalls::close(SocketHandle socket) {

@@ -28,7 +28,12 @@ namespace {
 class ReadAheadSocketApi : public SocketApi {
 public:
     int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
-        const int count = SocketApi::receiveBatch(socket, datagrams);
+        return counted(SocketApi::receiveBatch(socket, datagrams), datagrams);
+    }
+    int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
+        return counted(SocketApi::receiveBatchWaiting(socket, datagrams), datagrams);
+    }
+    int counted(int count, std::span<const ReceivedDatagram> datagrams) {
         for (int i = 0; i < count; ++i) {
             const ReceivedDatagram& datagram = datagrams[static_cast<std::size_t>(i)];
             bytesRead += datagram.truncated ? 0 : datagram.length;

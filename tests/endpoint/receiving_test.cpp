@@ -57,23 +57,10 @@ public:
 
     // Reads one datagram at a time, so that a forged sender is exactly the next datagram's.
     int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) override {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_receives;
-            if (m_failures > 0) {
-                --m_failures;
-                errno = ENOBUFS;
-                return -1;
-            }
-        }
-        const int count = SocketApi::receiveBatch(socket, datagrams.first(1));
-        const std::lock_guard lock(m_mutex);
-        if (count > 0 && m_forgedSender) {
-            datagrams[0].sender = *std::exchange(m_forgedSender, std::nullopt);
-            if (m_forgedArrival)
-                datagrams[0].interfaceIndex = *m_forgedArrival;
-        }
-        return count;
+        return receiveOne(socket, datagrams, false);
+    }
+    int receiveBatchWaiting(int socket, std::span<ReceivedDatagram> datagrams) override {
+        return receiveOne(socket, datagrams, true);
     }
 
     // A pause is logged as it begins, so that a test can close the endpoint in the middle of it.
@@ -93,6 +80,29 @@ public:
     }
 
 private:
+    int receiveOne(int socket, std::span<ReceivedDatagram> datagrams, bool waiting) {
+        if (waiting)
+            awaitReadable(*this, socket);
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_receives;
+            if (m_failures > 0) {
+                --m_failures;
+                errno = ENOBUFS;
+                return -1;
+            }
+        }
+        const int count = waiting ? SocketApi::receiveBatchWaiting(socket, datagrams.first(1))
+                                  : SocketApi::receiveBatch(socket, datagrams.first(1));
+        const std::lock_guard lock(m_mutex);
+        if (count > 0 && m_forgedSender) {
+            datagrams[0].sender = *std::exchange(m_forgedSender, std::nullopt);
+            if (m_forgedArrival)
+                datagrams[0].interfaceIndex = *m_forgedArrival;
+        }
+        return count;
+    }
+
     mutable std::mutex m_mutex;
     std::optional<sockaddr_storage> m_forgedSender;
     std::optional<unsigned> m_forgedArrival;

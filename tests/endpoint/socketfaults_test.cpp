@@ -98,19 +98,19 @@ public:
     int receiveBatch(int socket, std::span<ReceivedDatagram> datagrams) override {
         if (batchOf == 0)
             return SocketApi::receiveBatch(socket, datagrams);
-        std::size_t got = 0;
-        const auto end = std::chrono::steady_clock::now() + waitCeiling();
-        while (got < batchOf && std::chrono::steady_clock::now() < end) {
-            const int read = SocketApi::receiveBatch(socket, datagrams.subspan(got, batchOf - got));
-            if (read > 0) {
-                got += static_cast<std::size_t>(read);
-                continue;
-            }
-            pollfd readable{socket, POLLIN, 0};
-            ::poll(&readable, 1, 10);
-        }
-        ++batchesRead;
-        return static_cast<int>(got);
+        return fullBatch(socket, datagrams);
+    }
+
+    // A thread blocked here waits on its socket as one in wait() does; a return with nothing read
+    // is the shut-down of the socket's receiving side ending it.
+    int receiveBatchWaiting(int socket, std::span<ReceivedDatagram> datagrams) override {
+        adjustWaiting(socket, +1);
+        const int count = batchOf == 0 ? SocketApi::receiveBatchWaiting(socket, datagrams)
+                                       : fullBatch(socket, datagrams);
+        adjustWaiting(socket, -1);
+        if (count == 0)
+            ++wokenReceives;
+        return count;
     }
 
     int close(int socket) override {
@@ -173,8 +173,9 @@ public:
         return true;
     }
     std::atomic<bool> closedWhileWaitedOn = false;
-    std::atomic<int> longestWait = 0; // milliseconds
-    std::atomic<int> wokenWaits = 0;  // waits that ended because the thread was told to stop
+    std::atomic<int> longestWait = 0;   // milliseconds
+    std::atomic<int> wokenWaits = 0;    // waits that ended because the thread was told to stop
+    std::atomic<int> wokenReceives = 0; // waiting receives that the same ended
 
 private:
     static std::string optionName(int level, int name) {
@@ -198,6 +199,26 @@ private:
                            : family->second == AF_INET ? "v4"
                                                        : "v6";
         m_log.push_back(std::string(name) + " " + what);
+    }
+
+    // Reads until the batch holds batchOf datagrams, or the time is up, or the socket's receiving
+    // side is shut down.
+    int fullBatch(int socket, std::span<ReceivedDatagram> datagrams) {
+        std::size_t got = 0;
+        const auto end = std::chrono::steady_clock::now() + waitCeiling();
+        while (got < batchOf && std::chrono::steady_clock::now() < end) {
+            const int read = SocketApi::receiveBatch(socket, datagrams.subspan(got, batchOf - got));
+            if (read > 0) {
+                got += static_cast<std::size_t>(read);
+                continue;
+            }
+            pollfd readable{socket, POLLIN | POLLRDHUP, 0};
+            ::poll(&readable, 1, 10);
+            if ((readable.revents & POLLRDHUP) != 0)
+                break;
+        }
+        ++batchesRead;
+        return static_cast<int>(got);
     }
 
     void adjustWaiting(int socket, int change) {
@@ -342,16 +363,17 @@ TEST_F(EndpointFaultsTest, ABatchReadBeforeTheCloseIsHandledWholeInArrivalOrder)
     EXPECT_EQ(events[4].data, (std::vector<std::uint8_t>{'f', 'i', 'v', 'e'}));
 }
 
-TEST_F(EndpointFaultsTest, ThreadsWaitInSlicesOfASecondAndClosingWakesEachAtOnce) {
+// Each thread waits in its one receive call, which reads what comes as it ends, and no wait beside
+// it; closing shuts the sockets' receiving sides, which ends each receive at once.
+TEST_F(EndpointFaultsTest, ThreadsBlockInOneReceiveAndClosingWakesEachAtOnce) {
     {
         EndpointHarness harness(sockets);
         harness.endpoint().SetActive(true);
         ASSERT_TRUE(sockets.awaitThreadsWaiting(2));
-        EXPECT_EQ(sockets.wokenWaits, 0);
+        EXPECT_EQ(sockets.wokenReceives, 0);
     }
-    EXPECT_EQ(sockets.wokenWaits, 2) << "a thread's last wait did not end by the stop request";
-    EXPECT_LE(sockets.longestWait, 1000);
-    EXPECT_GT(sockets.longestWait, 0);
+    EXPECT_EQ(sockets.wokenReceives, 2) << "a thread's receive did not end by the stop request";
+    EXPECT_EQ(sockets.longestWait, 0) << "a thread waited apart from its receive";
     EXPECT_FALSE(sockets.closedWhileWaitedOn);
 }
 

@@ -142,12 +142,24 @@ public:
     }
 
     int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
+        return injected(socket, datagrams, false);
+    }
+    int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
+        return injected(socket, datagrams, true);
+    }
+
+private:
+    // A waiting receive waits for a datagram first, so that a fault strikes a read that has one.
+    int injected(SocketHandle socket, std::span<ReceivedDatagram> datagrams, bool waiting) {
+        if (waiting)
+            awaitReadable(*this, socket);
         if (failingReceives.load() > 0) {
             --failingReceives;
             setLastSocketError(receiveError);
             return -1;
         }
-        const int count = SocketApi::receiveBatch(socket, datagrams);
+        const int count = waiting ? SocketApi::receiveBatchWaiting(socket, datagrams)
+                                  : SocketApi::receiveBatch(socket, datagrams);
         for (int i = 0; !cutPrefix.empty() && i < count; ++i) {
             ReceivedDatagram& datagram = datagrams[static_cast<std::size_t>(i)];
             const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),

@@ -53,7 +53,14 @@ std::size_t EndpointHarness::readCount() const {
 }
 
 int ArrivalLog::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
-    const int count = SocketApi::receiveBatch(socket, datagrams);
+    return logged(SocketApi::receiveBatch(socket, datagrams), datagrams);
+}
+
+int ArrivalLog::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
+    return logged(SocketApi::receiveBatchWaiting(socket, datagrams), datagrams);
+}
+
+int ArrivalLog::logged(int count, std::span<const ReceivedDatagram> datagrams) {
     const int error = lastSocketError();
     {
         const std::lock_guard lock(m_mutex);
@@ -67,6 +74,12 @@ int ArrivalLog::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> da
     }
     setLastSocketError(error);
     return count;
+}
+
+void awaitReadable(SocketApi& sockets, SocketHandle socket) {
+    WaitEntry readable{socket, POLLIN, 0};
+    while (sockets.SocketApi::wait(std::span(&readable, 1), -1) < 0) {
+    }
 }
 
 std::vector<ArrivalLog::Arrival> ArrivalLog::arrivals() const {

@@ -77,13 +77,21 @@ public:
     };
 
     int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override;
+    int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override;
     // What has arrived so far, in the order read.
     std::vector<Arrival> arrivals() const;
 
 private:
+    int logged(int count, std::span<const ReceivedDatagram> datagrams);
+
     mutable std::mutex m_mutex;
     std::vector<Arrival> m_arrivals;
 };
+
+// Waits on `sockets`' own wait, as long as it takes, until `socket` has a datagram to read or its
+// receiving side is shut down. A wrapper whose receive that waits injects a fault waits for this
+// first, so that the fault strikes a read that has something to read, as the system's does.
+void awaitReadable(SocketApi& sockets, SocketHandle socket);
 
 // Sends one datagram of each of `sizes` from `device` to the discovery port of `to`, each filled
 // with a byte pattern of its own, and returns them in the order sent.
