@@ -1,6 +1,5 @@
 #include "ui/mainunit.h"
 
-#include "discovery/endpoint/handover.h"
 #include "discovery/endpoint/udpserver.h"
 #include "discovery/protocol/probes.h"
 #include "discovery/protocol/reply.h"
@@ -17,10 +16,6 @@
 #include "ui/listnotice.h"
 #include "ui/theme/stylebook.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
 namespace netlocus {
@@ -38,7 +33,6 @@ constexpr QRgb unhighlightedFontColor = 0xFF000000; // black
 
 // The event that wakes the UI thread for pending hand-overs. A plain posted event rather than a
 // queued functor: the hand-over's own mutex then carries the data, which thread checkers see.
-const QEvent::Type handOverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -67,12 +61,7 @@ TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(RunClock clock, QWidget* parent)
     SetStyleBook(StyleBook1);
     installCopyKeys(*this, *ListBox1);
 
-    m_handOver = std::make_unique<HandOver>(
-        [this] { QCoreApplication::postEvent(this, new QEvent(handOverEvent)); });
-    m_handOverTimer.setSingleShot(true);
-    m_handOverTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_handOverTimer, &QTimer::timeout, this, [this] { runHandOver(); });
-    xxterSearcher = std::make_unique<TIdUDPServer>(*m_handOver, systemSocketApi());
+    xxterSearcher = std::make_unique<TIdUDPServer>(m_handOverPump.handOver(), systemSocketApi());
     xxterSearcher->DefaultPort = discoveryPort;
     xxterSearcher->BroadcastEnabled = true;
     xxterSearcher->OnUDPRead = [this](TIdListenerThread* AThread,
@@ -102,24 +91,6 @@ void TOrvelLumoraNetlocus::DoCreate() {
 
 void TOrvelLumoraNetlocus::DoClose(TCloseAction& action) {
     FormClose(this, action);
-}
-
-bool TOrvelLumoraNetlocus::event(QEvent* event) {
-    if (event->type() == handOverEvent) {
-        runHandOver();
-        return true;
-    }
-    return TForm::event(event);
-}
-
-void TOrvelLumoraNetlocus::runHandOver() {
-    guarded([this] {
-        if (const auto again = m_handOver->runPending()) {
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(*again - HandOver::Clock::now());
-            m_handOverTimer.start(std::max(wait, std::chrono::milliseconds::zero()));
-        }
-    });
 }
 
 void TOrvelLumoraNetlocus::Searchxxters() {

@@ -13,6 +13,7 @@
 #include "ui/controls/runclock.h"
 #include "ui/controls/tform.h"
 #include "ui/controls/tlistboxitem.h"
+#include "ui/handoverpump.h"
 #include "ui_mainunit.h"
 
 #include <cstdint>
@@ -22,7 +23,6 @@
 
 namespace netlocus {
 
-class HandOver;
 class ListNotice;
 class TIdListenerThread;
 class TIdUDPServer;
@@ -96,14 +96,11 @@ protected:
     void Loaded() override;
     void DoCreate() override;
     void DoClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
 
 private:
     void appendEntry(const DeviceEntry& entry);
     void removeHighlight();
-    std::unique_ptr<HandOver> m_handOver;
-    QTimer m_handOverTimer; // when the hand-over is to run again for the wake-ups it owes
-    void runHandOver();
+    HandOverPump m_handOverPump;   // runs what the receiving threads hand over
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
     qsizetype m_labelBytes = 0;    // label text the list holds, in bytes
     bool m_listFull = false;       // a bound was reached; nothing is added until Search
