@@ -4,6 +4,7 @@
 // the same run; for appending also beside a floor, pushing the same label into a plain vector.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; sends nothing.
 //   bench_list [--quick]
+#include "tests/support/standalonelist.h"
 #include "ui/mainunit.h"
 #include "ui/theme/listboxitemlook.h"
 
@@ -70,7 +71,7 @@ struct FilledList {
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
         QApplication::processEvents();
     }
-    TListBox list;
+    netlocus::test::StandaloneList list;
 };
 
 struct Figures {
@@ -168,8 +169,8 @@ double appendFloor(LabelMaker label, int rounds) {
 double bytesPerEntry(int count, LabelMaker label) {
     std::vector<QString> labels;
     for (int i = 0; i < count; ++i)
-        labels.push_back(label(i)); // made beforehand, so that only the copies the list keeps
-    TListBox list;                  // (a label's own storage, unshared) count below
+        labels.push_back(label(i));      // made beforehand, so that only the copies the list keeps
+    netlocus::test::StandaloneList list; // (a label's own storage, unshared) count below
     const std::size_t before = mallinfo2().uordblks;
     for (const QString& text : labels)
         append(list, QString(text.constData(), text.size()));

@@ -348,7 +348,7 @@ Summary summarise(std::vector<Outcome> outcomes) {
     return summary;
 }
 
-// The list's paints beside what a display shows: a frame each FramePacer::kFrameInterval.
+// The list's paints beside what a display shows: a frame each FrameClock::kFrameInterval.
 void printListPaints(const Outcome& burst, const Outcome& steady) {
     constexpr double frameSeconds = 0.016;
     const auto seconds = [](const Outcome& o) {

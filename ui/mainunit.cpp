@@ -41,12 +41,13 @@ void TMisc::Open(const QString& sCommand) {
 }
 
 TOrvelLumoraNetlocus::TOrvelLumoraNetlocus(RunClock clock, QWidget* parent)
-    : TForm(parent) {
+    : TForm(parent)
+    , m_frameClock(clock) {
     installListBoxAccessibility();
     setupUi(this);
-    Button1->setRunClock(clock);
-    ListBox1->setRunClock(clock);
-    Button2->setRunClock(clock);
+    Button1->setFrameClock(m_frameClock);
+    ListBox1->setFrameClock(m_frameClock);
+    Button2->setFrameClock(m_frameClock);
     // BorderStyle Single and BorderIcons none: a title bar, a fixed frame and no buttons in it.
     // On Windows the fixed-size hint makes the frame a thin dialog frame (WS_DLGFRAME) instead of
     // a sizing one, which would show resize cursors on its edges; other platforms ignore it and

@@ -10,6 +10,7 @@
 // or web address; Exit closes the window.
 #pragma once
 
+#include "ui/controls/frameclock.h"
 #include "ui/controls/runclock.h"
 #include "ui/controls/tform.h"
 #include "ui/controls/tlistboxitem.h"
@@ -57,7 +58,7 @@ public:
     static constexpr int MaximumEntries = 100'000;
     static constexpr qsizetype MaximumLabelBytes = 64 * 1024 * 1024;
 
-    // The controls' runs are timed by `clock`.
+    // The controls' runs are timed by `clock`, and painted on the window's one frame clock.
     explicit TOrvelLumoraNetlocus(RunClock clock = {}, QWidget* parent = nullptr);
     // Closes the endpoint first, while the list still stands for the replies handed over on the
     // way; then the controls and the other components go.
@@ -100,6 +101,7 @@ protected:
 private:
     void appendEntry(const DeviceEntry& entry);
     void removeHighlight();
+    FrameClock m_frameClock;       // the frames every control paints its changes and runs on
     HandOverPump m_handOverPump;   // runs what the receiving threads hand over
     TListBoxItem* hover = nullptr; // the highlighted entry, owned by the list
     qsizetype m_labelBytes = 0;    // label text the list holds, in bytes

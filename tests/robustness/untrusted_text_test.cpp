@@ -4,6 +4,7 @@
 #include "tests/support/devicelink.h"
 #include "tests/support/networkguard.h"
 #include "tests/support/qtwaits.h"
+#include "tests/support/standalonelist.h"
 #include "tests/support/testnetwork.h"
 #include "tests/support/waits.h"
 #include "tests/ui/jumpingclock.h"
@@ -87,7 +88,6 @@ TEST_F(UntrustedText, LabelsReachListAndAccessibilityTreeWhole) {
 class PaintedList {
 public:
     explicit PaintedList(const QStringList& labels) {
-        m_list.setRunClock(test::jumpingClock());
         for (const QString& label : labels) {
             auto item = std::make_unique<TListBoxItem>();
             item->SetText(label);
@@ -116,7 +116,7 @@ public:
     }
 
 private:
-    TListBox m_list;
+    test::StandaloneList m_list{test::jumpingClock()};
     QImage m_image;
 };
 

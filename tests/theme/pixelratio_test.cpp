@@ -5,6 +5,7 @@
 // bar's outermost pixels, and the arrowheads are mirror-symmetric.
 #include "tests/support/pixels.h"
 #include "tests/support/qtwaits.h"
+#include "tests/support/standalonelist.h"
 #include "ui/controls/tlistbox.h"
 #include "ui/theme/listboxlook.h"
 #include "ui/theme/scrollbarlook.h"
@@ -105,7 +106,7 @@ protected:
         return box;
     }
 
-    TListBox list;
+    test::StandaloneList list;
     QImage image;
     int line = 1;    // a 1 px line's thickness in device pixels
     QRect frame;     // the list's outline, in device pixels

@@ -3,7 +3,7 @@
 // the frame of every timeout due. Pure: the thread and its timers are a model on the schedule's
 // own clock, each timer as Qt keeps a repeating one (each timeout an interval after the last was
 // due, or after it was served when it was served a whole interval late).
-#include "ui/controls/framepacer.h"
+#include "ui/controls/frameclock.h"
 #include "ui/controls/frameschedule.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
 
 const RunTime origin = RunTime{} + 1h;
-constexpr nanoseconds kFrame = FramePacer::kFrameInterval;
+constexpr nanoseconds kFrame = FrameClock::kFrameInterval;
 
 struct RepeatingTimer {
     nanoseconds interval;
@@ -51,12 +51,12 @@ struct Frames {
     nanoseconds longestGap{};
 };
 
-// One second of a pacer with runs under way, from a first frame made at rest, as FramePacer makes
+// One second of a pacer with runs under way, from a first frame made at rest, as FrameClock makes
 // its frames: on each timeout that finds one due. Beside it the UI thread starts a piece of work
 // every 5 ms, of 2 to 4 ms, and wakes from waiting up to half a millisecond late.
 Frames framesUnderLoad(unsigned seed) {
     Spread spread(seed);
-    FrameSchedule schedule(FramePacer::kFrameInterval);
+    FrameSchedule schedule(FrameClock::kFrameInterval);
     RepeatingTimer frameTimer{kFrame}, work{5ms};
     schedule.restart(origin);
     frameTimer.start(origin);
@@ -98,7 +98,7 @@ TEST(FrameScheduleTest, ThreeMillisecondsOfWorkEveryFiveKeepTheFrames) {
 // A frame served more than a whole interval late starts the times afresh from itself: the next
 // comes a frame after it, not at once to catch up.
 TEST(FrameScheduleTest, AFrameAWholeIntervalLateStartsTheTimesAfresh) {
-    FrameSchedule schedule(FramePacer::kFrameInterval);
+    FrameSchedule schedule(FrameClock::kFrameInterval);
     schedule.restart(origin);
     const RunTime late = origin + kFrame + 25ms;
     ASSERT_TRUE(schedule.isDue(late));

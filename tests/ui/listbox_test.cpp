@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "tests/support/qtprinters.h"
 #include "tests/support/qtwaits.h"
+#include "tests/support/standalonelist.h"
 #include "tests/ui/jumpingclock.h"
 #include "ui/controls/listboxaccessible.h"
 #include "ui/controls/tlistbox.h"
@@ -24,7 +25,6 @@ class ListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         installListBoxAccessibility();
-        list.setRunClock(test::jumpingClock());
         list.resize(250, 223);
         list.show();
         ASSERT_TRUE(test::waitForWindowExposed(&list));
@@ -50,7 +50,7 @@ protected:
     // The middle of a row's visible part, in list coordinates.
     QPoint rowCentre(int row) const { return list.rowRect(row).center(); }
 
-    TListBox list;
+    test::StandaloneList list{test::jumpingClock()};
     std::vector<int> clicked;
 };
 

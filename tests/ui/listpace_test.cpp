@@ -6,7 +6,8 @@
 #include "tests/support/paintcounter.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/qtwaits.h"
-#include "ui/controls/framepacer.h"
+#include "tests/support/standalonelist.h"
+#include "ui/controls/frameclock.h"
 #include "ui/controls/tlistbox.h"
 #include "ui/theme/listboxitemlook.h"
 #include "ui/theme/runs.h"
@@ -29,7 +30,6 @@ RunTime heldNow = RunTime{} + 1h;
 class ListPaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        list.setRunClock(RunClock([] { return heldNow; }));
         list.resize(250, 223);
         list.show();
         ASSERT_TRUE(test::waitForWindowExposed(&list));
@@ -51,7 +51,7 @@ protected:
     // Moves the clock on by one frame and waits for the list to paint.
     [[nodiscard]] bool nextFrame() {
         const int before = paints.count;
-        heldNow += FramePacer::kFrameInterval;
+        heldNow += FrameClock::kFrameInterval;
         return test::serveEventsUntil([&] { return paints.count > before; });
     }
 
@@ -77,7 +77,7 @@ protected:
     // Then lets a frame pass without a paint: the list is at rest.
     void comeToRest() {
         endTheRuns();
-        heldNow += FramePacer::kFrameInterval;
+        heldNow += FrameClock::kFrameInterval;
     }
 
     // Delivers a move of the pointer to the list at once, as the event loop does, without a pass.
@@ -113,7 +113,7 @@ protected:
                          });
     }
 
-    TListBox list;
+    test::StandaloneList list{RunClock([] { return heldNow; })};
     test::PaintCounter paints{list};
     TListBoxItem* hover = nullptr;
 };
@@ -166,7 +166,7 @@ TEST_F(ListPaceTest, ABurstFromRestPaintsAtOnceThenOnceAFrame) {
         SCOPED_TRACE(frame);
         const int before = paints.count;
         for (int quarter = 0; quarter < 4; ++quarter) {
-            heldNow += FramePacer::kFrameInterval / 4;
+            heldNow += FrameClock::kFrameInterval / 4;
             handOver(1);
         }
         ASSERT_TRUE(test::serveEventsUntil([&] { return paints.count > before; }));

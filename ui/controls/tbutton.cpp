@@ -60,12 +60,7 @@ void TButton::ApplyStyle(const TStyleBook& book) {
 }
 
 ButtonLookState TButton::LookState() const {
-    return m_animations.stateAt(m_clock.now(), IsPressed());
-}
-
-void TButton::setRunClock(RunClock clock) {
-    m_clock = clock;
-    m_pacer.setRunClock(clock);
+    return m_animations.stateAt(m_pacer.runClock().now(), IsPressed());
 }
 
 void TButton::setFontSize(int pixels) {
@@ -102,7 +97,7 @@ void TButton::focusOutEvent(QFocusEvent* event) {
 }
 
 void TButton::followFocus() {
-    const RunTime now = m_clock.now();
+    const RunTime now = m_pacer.runClock().now();
     if (!m_animations.setFocused(IsFocused(), now))
         return;
     // The first frame of the runs at once, then one a frame until they end.

@@ -5,7 +5,7 @@
 // key is held, a click on its release, nothing from the key's auto-repeat.
 #pragma once
 
-#include "ui/controls/framepacer.h"
+#include "ui/controls/frameclock.h"
 #include "ui/controls/textsettings.h"
 #include "ui/theme/buttonanimations.h"
 
@@ -46,8 +46,9 @@ public:
     void ApplyStyle(const TStyleBook& book);
     // What the look shows now: the focus runs at this moment, the pressed glow, the halo.
     ButtonLookState LookState() const;
-    // The clock the button's runs are timed by; the system's unless set.
-    void setRunClock(RunClock clock);
+    // Paints the button's runs on `clock`, its window's frame clock, and times them by it; the
+    // clock must outlive the button or tell it so.
+    void setFrameClock(FrameClock& clock) { m_pacer.setClock(clock); }
 
 signals:
     void OnClick(QObject* Sender);
@@ -69,7 +70,6 @@ private:
     const TStyleBook* m_book = nullptr;
     const ButtonLook* m_look = nullptr;
     ButtonAnimations m_animations;
-    RunClock m_clock;
     FramePacer m_pacer{[this] {
         update();
     }};

@@ -33,11 +33,6 @@ TListBox::~TListBox() {
     m_scrollBar->setStyle(nullptr);
 }
 
-void TListBox::setRunClock(RunClock clock) {
-    m_clock = clock;
-    m_pacer.setRunClock(clock);
-}
-
 void TListBox::setStyleLookup(const QString& name) {
     m_styleLookup = name;
     ApplyStyle(*m_book);
@@ -89,7 +84,7 @@ TListBoxItem* TListBox::AddObject(std::unique_ptr<TListBoxItem> item) {
     const int index = Count();
     m_items.push_back(std::move(item));
     m_accessibleIds.push_back(0);
-    added->adopt(itemLookFor(*added), m_clock,
+    added->adopt(itemLookFor(*added), m_pacer.runClock(),
                  [this, index](TListBoxItem::Change change) { itemChanged(index, change); });
     startTextRun(*added);
     m_scrollRangeBehind = true;

@@ -5,11 +5,12 @@
 //
 // Built for long lists: appending is O(1), painting touches only the rows in view, and finding
 // the entry under a point is arithmetic on the row height. Labels are always drawn as plain text.
-// Changes are painted once a frame, however many entries are appended in between: the rows that
-// changed, and the scroll bar with the range that follows the count. A change to a list at rest is
-// painted at once, on the event loop's next pass; only what comes within a frame of the last paint
-// waits for the next frame. The layout itself is arithmetic on the count, so it is current at
-// once; the scroll bar catches up whenever it is read, scrolled or painted.
+// Changes are painted once a frame of the window's frame clock, however many entries are appended
+// in between: the rows that changed, and the scroll bar with the range that follows the count. A
+// change while that clock is at rest is painted at once, on the event loop's next pass; only what
+// comes within a frame of the clock's last waits for the next frame. The layout itself is
+// arithmetic on the count, so it is current at once; the scroll bar catches up whenever it is read,
+// scrolled or painted.
 //
 // Events, named as the window binds them: OnMouseMove for every pointer move over the list (list
 // coordinates), OnMouseLeave when the pointer leaves the list or moves onto its scroll bar, and
@@ -19,7 +20,7 @@
 // entry; moving the selection with the keyboard never clicks.
 #pragma once
 
-#include "ui/controls/framepacer.h"
+#include "ui/controls/frameclock.h"
 #include "ui/controls/noticelayout.h"
 #include "ui/controls/rowgeometry.h"
 #include "ui/controls/tlistboxitem.h"
@@ -82,9 +83,10 @@ public:
     bool DisableFocusEffect() const { return m_disableFocusEffect; }
     void setDisableFocusEffect(bool disable) { m_disableFocusEffect = disable; }
 
-    // The clock the list and its entries read the time of a frame from; the system's unless set,
-    // which is done before the first entry is added.
-    void setRunClock(RunClock clock);
+    // Paints the list's changes and runs on `clock`, its window's frame clock, and times the
+    // entries' runs by it; given before the first entry is added. The clock must outlive the list
+    // or tell it so.
+    void setFrameClock(FrameClock& clock) { m_pacer.setClock(clock); }
 
     // Layout, in list coordinates: the area inside the frame that holds the rows and the scroll
     // bar; the part of it that the rows use; one row's rectangle (it may lie outside the view).
@@ -159,7 +161,6 @@ private:
     std::vector<std::unique_ptr<TListBoxItem>> m_items;
     std::vector<QAccessible::Id> m_accessibleIds; // one for each entry, 0 until asked for
     ListScrollBar* m_scrollBar = nullptr;
-    RunClock m_clock;
     int m_itemIndex = -1;
     int m_pressedIndex = -1; // the row the left button went down on, or -1
     int m_pressedOffset = 0; // the scroll offset at that moment

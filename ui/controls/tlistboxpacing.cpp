@@ -1,5 +1,6 @@
-// When the list paints: a change at rest at once, what comes within a frame of the last paint
-// with the next frame, and the rows in view on every frame while their colour runs go on.
+// When the list paints, on the window's frame clock: a change at rest at once, what comes within a
+// frame of the clock's last with the next frame, and the rows in view on every frame while their
+// colour runs go on.
 #include "ui/controls/tlistbox.h"
 
 #include <utility>
