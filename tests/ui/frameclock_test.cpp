@@ -88,21 +88,29 @@ TEST_F(FrameClockTest, FramesUntilTheLatestEndThenOneMore) {
     EXPECT_TRUE(clock.isTicking()) << "a new run starts it again";
 }
 
-// One control's runs keep the clock going; another's change within a frame of the last waits for
-// the next, and is made in the same pass as the runs' frame.
+// A control that asks while another's frame made at once is still being handled gets its frame at
+// once too, as a click that changes two controls paints both. Once that is over, one control's
+// runs keep the clock going; another's change within a frame of the last waits for the next, and
+// is made in the same pass as the runs' frame.
 TEST_F(FrameClockTest, ControlsThatAskGetTheirFramesTogether) {
     const RunTime start = fakeNow;
     runUntil(start + 200ms);
     list.requestFrame();
-    EXPECT_EQ(framesOf('l'), 0) << "within the frame just made";
+    EXPECT_EQ(framesOf('l'), 1) << "asked while the button's frame was being handled";
+    button.requestFrame();
+    EXPECT_EQ(framesOf('b'), 1) << "a control that had its frame waits for the next";
 
-    ASSERT_TRUE(framesUntil([&] { return framesOf('l') == 1; }));
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[1].control, 'b');
-    EXPECT_EQ(frames[2].at, frames[1].at) << "the list's frame is the button's next";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    list.requestFrame();
+    EXPECT_EQ(framesOf('l'), 1) << "within the frame just made";
+
+    ASSERT_TRUE(framesUntil([&] { return framesOf('l') == 2; }));
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[2].control, 'b');
+    EXPECT_EQ(frames[3].at, frames[2].at) << "the list's frame is the button's next";
 
     ASSERT_TRUE(framesUntil([&] { return framesOf('b') == 4; }));
-    EXPECT_EQ(framesOf('l'), 1) << "the list asked for one frame only";
+    EXPECT_EQ(framesOf('l'), 2) << "the list asked for one frame at a time";
 
     // At rest, a change of either is painted at once.
     fakeNow = start + 1s;

@@ -10,6 +10,8 @@ FrameClock::FrameClock(RunClock runClock, QObject* parent)
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kFrameInterval);
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::tick);
+    m_atOnceOpen.setSingleShot(true);
+    m_atOnceOpen.setInterval(0);
 }
 
 // A window's controls are its children, which Qt destroys after the window's own members.
@@ -27,11 +29,17 @@ void FrameClock::leave(FramePacer& pacer) {
 }
 
 // The timer stops only on a tick that finds a frame due, so while no frame is due it runs, and
-// the frame asked for here comes with its tick.
-void FrameClock::frameRequested() {
+// the frame asked for here comes with its tick, unless a frame made at once for the same event is
+// still open to the controls that had no part in it.
+void FrameClock::frameRequested(FramePacer& pacer) {
     const RunTime now = m_runClock.now();
-    if (m_schedule.isDue(now))
+    if (m_schedule.isDue(now)) {
         makeFrame(now);
+        m_atOnce = now;
+        m_atOnceOpen.start();
+    } else if (m_atOnceOpen.isActive() && pacer.m_lastFrame < m_atOnce) {
+        pacer.makeFrame(now);
+    }
 }
 
 void FrameClock::runsStarted() {
@@ -86,7 +94,7 @@ void FramePacer::setClock(FrameClock& clock) {
 void FramePacer::requestFrame() {
     m_requested = true;
     if (m_clock)
-        m_clock->frameRequested();
+        m_clock->frameRequested(*this);
 }
 
 void FramePacer::runUntil(RunTime end) {

@@ -3,9 +3,11 @@
 // control that asked repaints in the same pass and Qt paints them together. The clock's timer runs
 // only while some control has a frame owed or runs under way: an idle window wakes nobody.
 //
-// A frame asked for at rest, a frame or more after the clock's last, is made at once; one asked
-// for within a frame of the last comes with the next frame, so that everything asked for in
-// between is painted by that one. While a control's runs go on it gets a frame on every frame,
+// A frame asked for at rest, a frame or more after the clock's last, is made at once, and so is
+// that of every other control that asks while the event that asked first is still being handled:
+// a click that changes two controls paints both at once. Otherwise a frame asked for within a
+// frame of the last comes with the next frame, so that everything asked for in between is painted
+// by that one. While a control's runs go on it gets a frame on every frame,
 // then once more so that their last values are painted.
 //
 // Whether a frame is due is read from the runs' clock that the window hands the frame clock, so
@@ -46,7 +48,7 @@ private:
 
     void join(FramePacer& pacer);
     void leave(FramePacer& pacer);
-    void frameRequested();
+    void frameRequested(FramePacer& pacer);
     void runsStarted();
 
     void tick();
@@ -55,6 +57,10 @@ private:
 
     RunClock m_runClock;
     QTimer m_timer; // runs while a frame may be due; stops on a due tick with nothing to make
+    // Runs from a frame made at once until the event loop next looks at its timers: the event that
+    // asked for it is still being handled.
+    QTimer m_atOnceOpen;
+    RunTime m_atOnce{}; // the time of the last frame made at once
     FrameSchedule m_schedule{kFrameInterval};
     std::vector<FramePacer*> m_pacers; // in the order they joined
 };
