@@ -51,49 +51,30 @@ HandOver::~HandOver() {
     assert(m_queue.empty() && "a receiving thread outlived its hand-over");
 }
 
-std::optional<HandOver::Clock::time_point> HandOver::post(std::function<void()> call, Pace pace) {
-    return enqueue({std::move(call), pace, nullptr, {}});
-}
-
 void HandOver::post(Lane& lane, std::function<void()> call, Load load, Pace pace) {
-    enqueue({std::move(call), pace, &lane, load});
-}
-
-std::optional<HandOver::Clock::time_point> HandOver::enqueue(Pending pending) {
     bool wake = false;
-    std::optional<Clock::time_point> owed;
     {
         const std::lock_guard lock(m_mutex);
-        Lane* const lane = pending.lane;
-        const Load load = pending.load;
-        if (lane != nullptr &&
-            lane->m_queued.datagrams + load.datagrams >= lane->m_largestPost.datagrams)
-            pending.pace = Pace::Burst;
-        const Pace pace = pending.pace;
-        m_queue.push_back(std::move(pending));
-        if (lane != nullptr) {
-            lane->m_queued.datagrams += load.datagrams;
-            lane->m_queued.bytes += load.bytes;
-        }
+        if (lane.m_queued.datagrams + load.datagrams >= lane.m_largestPost.datagrams)
+            pace = Pace::Burst;
+        m_queue.push_back({std::move(call), pace, &lane, load});
+        lane.m_queued.datagrams += load.datagrams;
+        lane.m_queued.bytes += load.bytes;
         m_queued.store(m_queue.size(), std::memory_order_release);
+        // A trickle's call within a wake interval of the last wake-up waits for the one that the
+        // UI side's timer owes it (runPending()'s answer).
         if (!m_draining && !m_wakeRequested) {
             const auto now = Clock::now();
             if (pace == Pace::Burst || now - m_lastWake >= wakeInterval) {
                 m_wakeRequested = true;
                 m_lastWake = now;
-                m_wakeOwed.reset();
                 wake = true;
-            } else {
-                if (!m_wakeOwed)
-                    m_wakeOwed = m_lastWake + wakeInterval;
-                owed = m_wakeOwed;
             }
         }
     }
     m_posted.notify_one();
     if (wake)
         askWaker();
-    return owed;
 }
 
 bool HandOver::claimRoom(Lane& lane) {
@@ -127,26 +108,7 @@ void HandOver::release(Lane& lane, Load load) {
 
 void HandOver::run(Pending& next) {
     next.call();
-    if (next.lane != nullptr)
-        release(*next.lane, next.load);
-}
-
-void HandOver::wakeIfDue() {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_wakeOwed)
-            return;
-        const auto now = Clock::now();
-        if (!m_draining && !m_wakeRequested && now < *m_wakeOwed)
-            return;
-        m_wakeOwed.reset();
-        // Once asked, or draining, the UI side takes every pending call anyway.
-        if (m_draining || m_wakeRequested || m_queue.empty())
-            return;
-        m_wakeRequested = true;
-        m_lastWake = now;
-    }
-    askWaker();
+    release(*next.lane, next.load);
 }
 
 void HandOver::askWaker() noexcept {
@@ -180,7 +142,6 @@ std::optional<HandOver::Clock::time_point> HandOver::runPending() {
         if (m_draining || m_queue.empty())
             return std::nullopt;
         m_draining = true;
-        m_wakeOwed.reset();
         woken = Clock::now();
         m_lastWake = woken;
     }

@@ -15,9 +15,10 @@
 // between the threads at all, while a lone call is taken at once and the window still gets its
 // turn to paint.
 //
-// A poster that posts through a Lane is bounded: what it has posted and not yet seen run counts
-// against the read-ahead (datagrams and their bytes), freed once each call has run. While a lane
-// is full its poster waits for room; the UI side tells it once the lane is down to half.
+// Each poster posts through a Lane of its own, which bounds it: what it has posted and not yet
+// seen run counts against the read-ahead (datagrams and their bytes), freed once each call has
+// run. While a lane is full its poster waits for room; the UI side tells it once the lane is down
+// to half.
 #pragma once
 
 #include "discovery/sockets/wakesignal.h"
@@ -34,9 +35,9 @@
 namespace netlocus {
 
 // The most a receiving thread keeps posted and not yet run: datagrams (each failure counts as
-// one) and their bytes. Every datagram also takes a record of some 160 bytes, so a full lane
-// holds at most some 5.3 MiB; far below the device list's own bound, and reached only when a
-// flood outruns the UI thread.
+// one) and their bytes. Every datagram also takes a record of some 70 bytes and its sender's
+// text, at most some 100 bytes more, so a full lane holds at most some 5.3 MiB; far below the
+// device list's own bound, and reached only when a flood outruns the UI thread.
 inline constexpr std::size_t readAheadDatagrams = 8192;
 inline constexpr std::size_t readAheadBytes = 4 * 1024 * 1024;
 
@@ -78,20 +79,14 @@ public:
     // Whether the poster expects to post its next call within microseconds of this one.
     enum class Pace { Trickle, Burst };
 
-    // From a receiving thread: queues `call` to run on the UI thread and returns at once. When
-    // the UI thread's wake-up is owed rather than asked for, returns the time it falls due.
-    std::optional<Clock::time_point> post(std::function<void()> call, Pace pace);
-    // The same, with `load` counted against `lane` until the call has run. A call that leaves a
-    // largest post's worth or more waiting in the lane is a burst, whatever `pace` says.
+    // From a receiving thread: queues `call` to run on the UI thread and returns at once, with
+    // `load` counted against `lane` until the call has run. A call that leaves a largest post's
+    // worth or more waiting in the lane is a burst, whatever `pace` says.
     void post(Lane& lane, std::function<void()> call, Load load, Pace pace);
 
     // From the poster of `lane`: true when one more largest post fits. Otherwise the lane's
     // roomMade is raised once the UI side has run enough of it; an empty lane takes any post.
     bool claimRoom(Lane& lane);
-
-    // From any thread: asks for the UI thread if a wake-up is owed and its time has come, for a
-    // poster that will not wait for the UI side's own timer.
-    void wakeIfDue();
 
     // On the UI thread: runs every call that is pending now, and those that follow within
     // microseconds, for at most a few milliseconds; asks the waker again if calls remain. When it
@@ -111,11 +106,10 @@ private:
     struct Pending {
         std::function<void()> call;
         Pace pace = Pace::Trickle;
-        Lane* lane = nullptr;
+        Lane* lane = nullptr; // the poster's, never null once posted
         Load load;
     };
 
-    std::optional<Clock::time_point> enqueue(Pending pending);
     bool takeNext(Pending& next);
     void run(Pending& next);
     void release(Lane& lane, Load load);
@@ -130,8 +124,7 @@ private:
     bool m_wakeRequested = false;         // the waker was called and runPending() has not begun
     bool m_draining = false;              // runPending() is taking calls
     bool m_interrupted = false;
-    Clock::time_point m_lastWake{};              // when the UI side was last woken with calls
-    std::optional<Clock::time_point> m_wakeOwed; // when a trickle's wake-up falls due
+    Clock::time_point m_lastWake{}; // when the UI side was last woken with calls
 };
 
 } // namespace netlocus

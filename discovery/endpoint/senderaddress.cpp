@@ -1,6 +1,6 @@
 #include "discovery/endpoint/senderaddress.h"
 
-#include <cstdint>
+#include <cstring>
 
 namespace netlocus {
 
@@ -58,6 +58,18 @@ std::u16string senderAddressText(const in6_addr& address) {
         appendHex(text, value);
     }
     return text;
+}
+
+SenderRecord senderRecord(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 sender;
+        std::memcpy(&sender, &address, sizeof sender);
+        return {senderAddressText(sender.sin6_addr), ntohs(sender.sin6_port),
+                TIdIPVersion::Id_IPv6};
+    }
+    sockaddr_in sender;
+    std::memcpy(&sender, &address, sizeof sender);
+    return {senderAddressText(sender.sin_addr), ntohs(sender.sin_port), TIdIPVersion::Id_IPv4};
 }
 
 } // namespace netlocus

@@ -3,12 +3,10 @@
 #include "discovery/endpoint/datagrambatch.h"
 #include "discovery/endpoint/handover.h"
 #include "discovery/endpoint/listenerthread.h"
-#include "discovery/endpoint/senderaddress.h"
 #include "discovery/protocol/wiretext.h"
 #include "discovery/sockets/socketapi.h"
 #include "discovery/text/exceptionclass.h"
 
-#include <cstring>
 #include <optional>
 
 namespace netlocus {
@@ -54,20 +52,10 @@ std::string oversizeText(const DatagramBatch::Datagram& datagram, std::size_t bu
 }
 
 // Writes the sender of the datagram whose read event runs next into its socket record.
-void recordSender(TIdSocketHandle& binding, const sockaddr_storage& sender) {
-    if (sender.ss_family == AF_INET6) {
-        sockaddr_in6 address;
-        std::memcpy(&address, &sender, sizeof address);
-        binding.PeerIP = senderAddressText(address.sin6_addr);
-        binding.PeerPort = ntohs(address.sin6_port);
-        binding.IPVersion = TIdIPVersion::Id_IPv6;
-    } else {
-        sockaddr_in address;
-        std::memcpy(&address, &sender, sizeof address);
-        binding.PeerIP = senderAddressText(address.sin_addr);
-        binding.PeerPort = ntohs(address.sin_port);
-        binding.IPVersion = TIdIPVersion::Id_IPv4;
-    }
+void recordSender(TIdSocketHandle& binding, const SenderRecord& sender) {
+    binding.PeerIP = sender.ip;
+    binding.PeerPort = sender.port;
+    binding.IPVersion = sender.version;
 }
 
 } // namespace
@@ -328,7 +316,7 @@ void TIdUDPServer::deliver(TIdListenerThread& thread, TIdSocketHandle& binding,
                                      oversizeText(datagram, batch.bufferSize()));
             recordSender(binding, datagram.sender);
             if (OnUDPRead)
-                OnUDPRead(&thread, batch.bytes(datagram), binding);
+                OnUDPRead(&thread, datagram.bytes, binding);
         } catch (...) {
             raiseError(thread, binding, std::current_exception());
         }

@@ -1,9 +1,11 @@
 // The sendmsg() and recvmsg() message of one datagram with room for one packet-information control
 // message, which the socket calls and the addressed datagrams share on POSIX: how it is set up,
-// how packet information goes in and how it is read out. The calls themselves stay theirs.
+// how packet information goes in and how it is read out; and the batch receive that fills
+// ReceivedDatagrams, which the read that waits shares with the one that does not.
 #pragma once
 
 #include "discovery/sockets/packetinfo.h"
+#include "discovery/sockets/receiveddatagram.h"
 #include "discovery/sockets/socketplatform.h"
 
 #include <algorithm>
@@ -37,5 +39,10 @@ void setPacketInfo(msghdr& message, PacketInfoRoom& control, const in6_addr& sou
 
 // What the packet information of a received `message` says; nothing where it has none.
 PacketInfo packetInfoOf(msghdr& message);
+
+// recvmmsg() with `flags`: reads at most `datagrams.size()` and at most receiveBatchLimit datagrams
+// into their buffers, each with its real length, its sender and its arrival interface, and
+// returns how many, or -1.
+int receiveDatagramBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams, int flags);
 
 } // namespace netlocus

@@ -1,9 +1,10 @@
-// The socket calls that the endpoint makes: create, set up, bind, send, wait, receive in batches,
-// shut the receiving side, close. Each is the thin system call it names, POSIX or Winsock as the
+// The socket calls that the endpoint makes on every system: create, set up, bind, send, wait,
+// receive in batches, close. Each is the thin system call it names, POSIX or Winsock as the
 // build chooses: it returns what the system returns and leaves the system's error where
 // lastSocketError() reads it, so a test's wrapper injects a fault by calling setLastSocketError()
-// and returning failure. Listing the interfaces, reading the host's addresses and starting threads
-// are the other parts of the SocketApi seam, each in its own header.
+// and returning failure. Listing the interfaces, reading the host's addresses, starting threads
+// and the calls that only one system has (systemsocketcalls_posix.h) are the other parts of the
+// SocketApi seam, each in its own header.
 #pragma once
 
 #include "discovery/sockets/receiveddatagram.h"
@@ -42,13 +43,6 @@ public:
     // when that is switched on. Never blocks: -1 with socketerror::wouldBlock when no datagram is
     // waiting.
     virtual int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams);
-    // As receiveBatch(), but waits for the first datagram as long as it takes (recvmmsg() with
-    // MSG_WAITFORONE; WSARecvMsg() blocking for the first), so that a wait and its read are one
-    // call. 0 once shutdownReceiving() has ended the socket's receiving, the wait included.
-    virtual int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams);
-    // shutdown() of the receiving side. On Linux it ends a receiveBatchWaiting() under way at
-    // once, even though for an unconnected UDP socket it answers ENOTCONN; Winsock's ends none.
-    virtual int shutdownReceiving(SocketHandle socket);
     virtual int close(SocketHandle socket);
 
 protected:

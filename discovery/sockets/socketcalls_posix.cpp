@@ -43,9 +43,7 @@ int SocketCalls::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
     return ::poll(sockets.data(), sockets.size(), timeoutMilliseconds);
 }
 
-namespace {
-
-int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams, int flags) {
+int receiveDatagramBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams, int flags) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
     std::array<mmsghdr, receiveBatchLimit> headers{};
     std::array<iovec, receiveBatchLimit> payloads{};
@@ -70,18 +68,8 @@ int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams,
     return received;
 }
 
-} // namespace
-
 int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
-    return receiveDatagrams(socket, datagrams, MSG_DONTWAIT);
-}
-
-int SocketCalls::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
-    return receiveDatagrams(socket, datagrams, MSG_WAITFORONE);
-}
-
-int SocketCalls::shutdownReceiving(SocketHandle socket) {
-    return ::shutdown(socket, SHUT_RD);
+    return receiveDatagramBatch(socket, datagrams, MSG_DONTWAIT);
 }
 
 int SocketCalls::close(SocketHandle socket) {

@@ -89,15 +89,14 @@ int SocketCalls::wait(std::span<WaitEntry> sockets, int timeoutMilliseconds) {
 // the datagram that the wait saw is still there for the read.
 namespace {
 
-// The first datagram is waited for when `waitForOne` holds, as a blocking socket's read does.
-int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams, bool waitForOne) {
+int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
     const std::size_t count = std::min(datagrams.size(), receiveBatchLimit);
     const LPFN_WSARECVMSG receiveMessage = receiveMessageFunction(socket);
     if (receiveMessage == nullptr)
         return -1;
     std::size_t read = 0;
     sockaddr_storage destination; // what a batch has no use for
-    while (read < count && ((waitForOne && read == 0) || datagramWaiting(socket))) {
+    while (read < count && datagramWaiting(socket)) {
         const ReceiveOutcome outcome =
             receiveOne(receiveMessage, socket, datagrams[read], destination);
         if (outcome == ReceiveOutcome::Failed) {
@@ -118,15 +117,7 @@ int receiveDatagrams(SocketHandle socket, std::span<ReceivedDatagram> datagrams,
 } // namespace
 
 int SocketCalls::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
-    return receiveDatagrams(socket, datagrams, false);
-}
-
-int SocketCalls::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
-    return receiveDatagrams(socket, datagrams, true);
-}
-
-int SocketCalls::shutdownReceiving(SocketHandle socket) {
-    return ::shutdown(socket, SD_RECEIVE);
+    return receiveDatagrams(socket, datagrams);
 }
 
 int SocketCalls::close(SocketHandle socket) {

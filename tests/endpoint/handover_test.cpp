@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -22,36 +23,25 @@ using Clock = HandOver::Clock;
 
 using test::UiLoop;
 
-// Posts as a receiving thread does: it keeps the owed wake-up and asks for it once it is due.
+// Posts as a receiving thread does, through a lane of its own; each call holds one datagram. Its
+// largest post is the whole read-ahead, so that no lane's fill turns a trickle into a burst: each
+// case says the pace itself. Owed wake-ups come from the UI side's own timer, as in the program.
+// A poster outlives what it posted, as a receiving thread outlives its calls.
 class Poster {
 public:
     explicit Poster(HandOver& handOver)
-        : m_handOver(handOver) {}
+        : m_handOver(handOver)
+        , m_roomMade(*WakeSignal::make())
+        , m_lane({readAheadDatagrams, readAheadBytes}, m_roomMade) {}
 
     void post(std::function<void()> call, Pace pace) {
-        askIfDue();
-        if (const auto due = m_handOver.post(std::move(call), pace))
-            m_due = *due;
-    }
-    void askIfDue() {
-        if (Clock::now() >= m_due) {
-            m_due = never;
-            m_handOver.wakeIfDue();
-        }
-    }
-    // Waits for the owed wake-up's time and asks for it. A sleep may end early by the clock
-    // (Windows sleeps in whole ticks), so it waits until the time has come by the clock itself.
-    void settle() {
-        while (m_due != never) {
-            std::this_thread::sleep_until(m_due);
-            askIfDue();
-        }
+        m_handOver.post(m_lane, std::move(call), {1, 0}, pace);
     }
 
 private:
-    static constexpr Clock::time_point never = Clock::time_point::max();
     HandOver& m_handOver;
-    Clock::time_point m_due = never;
+    WakeSignal m_roomMade;
+    HandOver::Lane m_lane;
 };
 
 TEST(HandOverTest, RunsEveryCallOnTheUiThreadInTheOrderPosted) {
@@ -60,8 +50,8 @@ TEST(HandOverTest, RunsEveryCallOnTheUiThreadInTheOrderPosted) {
     std::vector<int> log; // written on the UI thread only
     std::atomic<bool> allOnUi = true;
     constexpr int calls = 200;
+    Poster posting(loop.handOver());
     std::thread poster([&] {
-        Poster posting(loop.handOver());
         for (int i = 0; i < calls; ++i) {
             posting.post(
                 [&, i] {
@@ -72,7 +62,6 @@ TEST(HandOverTest, RunsEveryCallOnTheUiThreadInTheOrderPosted) {
             if (i % 50 == 0)
                 std::this_thread::sleep_for(1ms); // now and then the UI side catches up
         }
-        posting.settle();
     });
     EXPECT_TRUE(loop.runUntil([&] { return log.size() == calls; }));
     poster.join();
@@ -88,10 +77,10 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunInOrderWithNoLostWakeUp) {
     constexpr int threads = 4, callsEach = 3000;
     std::vector<int> next(threads, 0); // written on the UI thread only
     std::atomic<int> ran = 0, outOfOrder = 0;
+    std::deque<Poster> postings;
     std::vector<std::thread> posters;
     for (int t = 0; t < threads; ++t)
-        posters.emplace_back([&, t] {
-            Poster posting(loop.handOver());
+        posters.emplace_back([&, t, &posting = postings.emplace_back(loop.handOver())] {
             for (int i = 0; i < callsEach; ++i) {
                 // Bursts and trickles mixed: the UI side spins after some calls, not after others.
                 posting.post(
@@ -105,7 +94,6 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunInOrderWithNoLostWakeUp) {
                 if ((i + t) % 97 == 0)
                     std::this_thread::sleep_for(200us);
             }
-            posting.settle();
         });
     EXPECT_TRUE(loop.runUntil([&] { return ran == threads * callsEach; }));
     for (std::thread& poster : posters)
@@ -115,26 +103,27 @@ TEST(HandOverTest, CallsFromSeveralThreadsAllRunInOrderWithNoLostWakeUp) {
 }
 
 // A lone call is taken at once; one that follows within the wake interval waits for the wake-up
-// that its poster asks for when it is due.
+// that the UI side owes it by runPending()'s answer, and runs when its timer brings that about.
 TEST(HandOverTest, ATrickleWakesTheUiSideAtOnceAndThenAtMostOnceAWakeInterval) {
     UiLoop loop;
+    Poster posting(loop.handOver());
     const auto before = Clock::now();
-    EXPECT_FALSE(loop.handOver().post([] {}, Pace::Trickle)) << "nothing was owed";
-    EXPECT_EQ(loop.wakes(), 1);
-    ASSERT_TRUE(loop.runUntil([&] { return loop.wakes() == 1; }));
-    loop.handOver().runPending();
+    posting.post([] {}, Pace::Trickle);
+    EXPECT_EQ(loop.wakes(), 1) << "a lone call did not ask for the UI side at once";
+    const auto due = loop.handOver().runPending();
 
     std::atomic<bool> ran = false;
-    const auto due = loop.handOver().post([&] { ran = true; }, Pace::Trickle);
+    posting.post([&] { ran = true; }, Pace::Trickle);
     ASSERT_TRUE(due.has_value());
     EXPECT_GE(*due, before + HandOver::wakeInterval);
     EXPECT_LE(*due, Clock::now() + HandOver::wakeInterval);
     EXPECT_EQ(loop.wakes(), 1) << "the second call of a trickle asked for the UI side at once";
+    // The UI side's timer for the owed wake-up. A sleep may end early by the clock (Windows sleeps
+    // in whole ticks), so it waits until the time has come by the clock itself.
     while (Clock::now() < *due)
         std::this_thread::sleep_until(*due);
-    loop.handOver().wakeIfDue();
-    EXPECT_EQ(loop.wakes(), 2);
-    EXPECT_TRUE(loop.runUntil([&] { return ran.load(); }));
+    loop.handOver().runPending();
+    EXPECT_TRUE(ran) << "the owed wake-up did not run the call";
 }
 
 // However the threads are scheduled, a steady trickle never wakes the UI side more often than
@@ -144,13 +133,12 @@ TEST(HandOverTest, ASteadyTrickleWakesTheUiSideAtMostOnceAWakeInterval) {
     constexpr int calls = 300;
     std::atomic<int> ran = 0;
     const auto start = Clock::now();
+    Poster posting(loop.handOver());
     std::thread poster([&] {
-        Poster posting(loop.handOver());
         for (int i = 0; i < calls; ++i) {
             posting.post([&] { ++ran; }, Pace::Trickle);
             std::this_thread::sleep_for(250us);
         }
-        posting.settle();
     });
     EXPECT_TRUE(loop.runUntil([&] { return ran == calls; }));
     poster.join();
@@ -164,6 +152,7 @@ TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) 
     UiLoop loop;
     std::atomic<bool> stop = false;
     std::atomic<int> posted = 0, ran = 0;
+    Poster posting(loop.handOver());
     std::thread poster([&] {
         while (!stop) {
             if (posted - ran > 64) { // a bounded queue, as a receiving thread keeps it
@@ -171,7 +160,7 @@ TEST(HandOverTest, RunPendingReturnsDuringAnEndlessBurstAndAsksToBeCalledAgain) 
                 continue;
             }
             ++posted;
-            loop.handOver().post([&] { ++ran; }, Pace::Burst);
+            posting.post([&] { ++ran; }, Pace::Burst);
         }
     });
     // Each round is one return to the event loop, and each needs a fresh wake-up to continue.
@@ -190,11 +179,12 @@ TEST(HandOverTest, ServiceUntilRunsEverythingPostedBeforeTheConditionHeld) {
     UiLoop loop;
     std::atomic<bool> stop = false, finished = false;
     std::atomic<int> posted = 0, ran = 0;
+    Poster posting(loop.handOver());
     std::thread receiver([&] {
         while (!stop) {
             if (posted - ran < 1000) {
                 ++posted;
-                loop.handOver().post([&] { ++ran; }, Pace::Trickle);
+                posting.post([&] { ++ran; }, Pace::Trickle);
             }
         }
         finished = true;
@@ -226,10 +216,10 @@ TEST(HandOverTest, ANestedRunPendingDoesNotRunAnotherCallInsideTheFirst) {
     UiLoop loop;
     std::atomic<bool> secondRan = false, secondRanInsideFirst = false;
     std::thread second;
-    loop.handOver().post(
+    Poster first(loop.handOver()), other(loop.handOver());
+    first.post(
         [&] {
-            second =
-                std::thread([&] { loop.handOver().post([&] { secondRan = true; }, Pace::Burst); });
+            second = std::thread([&] { other.post([&] { secondRan = true; }, Pace::Burst); });
             second.join();
             const auto end = std::chrono::steady_clock::now() + 50ms;
             while (std::chrono::steady_clock::now() < end)

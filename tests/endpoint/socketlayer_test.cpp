@@ -2,6 +2,7 @@
 // a socket of this program on the host's own addresses: a Windows program under Wine cannot
 // reach into the device namespace. The rare faults are injected through the seam around the
 // real calls.
+#include "discovery/endpoint/waitslice.h"
 #include "discovery/protocol/probes.h"
 #include "discovery/search/search.h"
 #include "tests/support/endpointharness.h"
@@ -13,11 +14,16 @@
 #include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <utility>
 
 namespace netlocus::test {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Each;
+using ::testing::Ge;
+using ::testing::Le;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAreArray;
 using Kind = EndpointEvent::Kind;
@@ -141,25 +147,48 @@ public:
         return SocketApi::setOption(socket, level, name, value);
     }
 
+    // With this set, a wait on a socket and its wake signal sees the socket alone, as though the
+    // signal had got lost, and a slice of it passes in a few milliseconds.
+    std::atomic<bool> loseWakeSignals = false;
+
     int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
-        return injected(socket, datagrams, false);
+        return injected([&] { return SocketApi::receiveBatch(socket, datagrams); }, datagrams);
     }
+#ifndef _WIN32
+    // Linux's thread waits in its read. It waits for a datagram first, so that a fault strikes a
+    // read that has one.
     int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override {
-        return injected(socket, datagrams, true);
+        awaitReadable(*this, socket);
+        return injected([&] { return SocketApi::receiveBatchWaiting(socket, datagrams); },
+                        datagrams);
+    }
+#endif
+
+    int wait(std::span<WaitEntry> entries, int timeoutMilliseconds) override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waitTimeouts.push_back(timeoutMilliseconds);
+        }
+        if (!loseWakeSignals || entries.size() < 2)
+            return SocketApi::wait(entries, timeoutMilliseconds);
+        for (WaitEntry& entry : entries.subspan(1))
+            entry.revents = 0;
+        return SocketApi::wait(entries.first(1), 10);
+    }
+    // The timeout of every wait so far, in milliseconds.
+    std::vector<int> waitTimeouts() const {
+        const std::lock_guard lock(m_mutex);
+        return m_waitTimeouts;
     }
 
 private:
-    // A waiting receive waits for a datagram first, so that a fault strikes a read that has one.
-    int injected(SocketHandle socket, std::span<ReceivedDatagram> datagrams, bool waiting) {
-        if (waiting)
-            awaitReadable(*this, socket);
+    template <typename Read> int injected(Read read, std::span<ReceivedDatagram> datagrams) {
         if (failingReceives.load() > 0) {
             --failingReceives;
             setLastSocketError(receiveError);
             return -1;
         }
-        const int count = waiting ? SocketApi::receiveBatchWaiting(socket, datagrams)
-                                  : SocketApi::receiveBatch(socket, datagrams);
+        const int count = read();
         for (int i = 0; !cutPrefix.empty() && i < count; ++i) {
             ReceivedDatagram& datagram = datagrams[static_cast<std::size_t>(i)];
             const std::string_view text(reinterpret_cast<const char*>(datagram.buffer.data()),
@@ -171,7 +200,35 @@ private:
         }
         return count;
     }
+
+    mutable std::mutex m_mutex;
+    std::vector<int> m_waitTimeouts;
 };
+
+// Windows' thread waits on its socket and its wake signal in slices of at most the wait slice
+// between looks at the stop request (Linux's waits in its read, which the shut-down ends): a stop
+// whose wake signal got lost still ends the thread, and the slices lose no datagram.
+TEST_F(SocketLayerTest, AStopWhoseWakeSignalGotLostEndsTheThreadAndTheSlicesLoseNoDatagram) {
+    InjectingSocketApi sockets;
+    sockets.loseWakeSignals = true;
+    {
+        EndpointHarness harness(sockets);
+        harness.endpoint().SetActive(true);
+        const TestSocket device(hostIPv4, 40006);
+        constexpr std::size_t count = 20;
+        for (std::size_t i = 0; i < count; ++i)
+            device.sendTo(hostIPv4, discoveryPort, "reply " + std::to_string(i));
+        ASSERT_TRUE(harness.waitForEvents(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string text = "reply " + std::to_string(i);
+            EXPECT_EQ(harness.events()[i].data,
+                      std::vector<std::uint8_t>(text.begin(), text.end()));
+        }
+        // Returns once every receiving thread has ended.
+        harness.endpoint().SetActive(false);
+    }
+    EXPECT_THAT(sockets.waitTimeouts(), Each(AllOf(Ge(0), Le(waitSliceMilliseconds))));
+}
 
 // Windows reports an ICMP port-unreachable as WSAECONNRESET on the next receive unless that is
 // switched off; should one still come, it is one error event and receiving goes on.

@@ -56,9 +56,11 @@ int ArrivalLog::receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> da
     return logged(SocketApi::receiveBatch(socket, datagrams), datagrams);
 }
 
+#ifndef _WIN32
 int ArrivalLog::receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) {
     return logged(SocketApi::receiveBatchWaiting(socket, datagrams), datagrams);
 }
+#endif
 
 int ArrivalLog::logged(int count, std::span<const ReceivedDatagram> datagrams) {
     const int error = lastSocketError();

@@ -77,7 +77,10 @@ public:
     };
 
     int receiveBatch(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override;
+#ifndef _WIN32
+    // Where the receiving thread waits in its read (the seam's WaitingReceive).
     int receiveBatchWaiting(SocketHandle socket, std::span<ReceivedDatagram> datagrams) override;
+#endif
     // What has arrived so far, in the order read.
     std::vector<Arrival> arrivals() const;
 
