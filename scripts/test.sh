@@ -29,8 +29,13 @@ setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$0"'
 qtBuild=$!
 trap 'kill -- -"$qtBuild" 2>/dev/null || true' EXIT
 
+# The test builds keep only the line tables of debugging information, enough for a failure's stack
+# trace: full debugging information takes about a third of their compile time, and the code is the
+# same (the Windows packages strip it from the programs tested here).
+lineTablesOnly=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
 stage "build and test"
-scripts/build.sh "$root/build/test" -DNETLOCUS_WERROR=ON
+scripts/build.sh "$root/build/test" -DNETLOCUS_WERROR=ON "$lineTablesOnly"
 ctest --test-dir "$root/build/test" --output-on-failure --parallel "$jobs"
 
 stage "Windows tools: the Release build that users make"
@@ -59,7 +64,7 @@ trap - EXIT
 
 stage "Windows build and its tests under Wine"
 scripts/build-windows.sh "$root/build/windows" -DNETLOCUS_LINUX_BUILD="$root/build/test" \
-    -DNETLOCUS_WERROR=ON
+    -DNETLOCUS_WERROR=ON "$lineTablesOnly"
 # Twice as many at once as there are cores: most of these wait on Wine and on their devices.
 ctest --test-dir "$root/build/windows" --output-on-failure --parallel $((jobs * 2))
 
